@@ -1,0 +1,8 @@
+#include "app/backup.h"
+#include "model/model_context.h"
+
+namespace quillet {
+
+void Backup::finishPendingRestore(ModelContext&) {}
+
+} // namespace quillet

@@ -1,0 +1,79 @@
+#include "model/model_container.h"
+#include "build_settings.h"
+#include "model/sqlite_handle.h"
+#include "model/store_error.h"
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace quillet {
+
+QString storeURL() {
+    const QString group =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1Char('/') +
+        QLatin1String(build::appGroupId);
+    const QString folder = QFileInfo(group).isDir()
+                               ? group
+                               : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return QDir(folder).filePath(QLatin1String(storeFileName));
+}
+
+// Row ids are never reused (AUTOINCREMENT), so a row deleted by one connection and a row
+// inserted by another are never mistaken for one record when contexts merge.
+void prepareSchema(Database& db) {
+    db.exec("CREATE TABLE IF NOT EXISTS ZTODOTASK (Z_PK INTEGER PRIMARY KEY AUTOINCREMENT, Z_ENT INTEGER, "
+            "Z_OPT INTEGER, ZID BLOB, ZTITLE VARCHAR, ZPRIORITY INTEGER, ZDAY TIMESTAMP, "
+            "ZFIRSTDAY TIMESTAMP, ZLISTEDAT TIMESTAMP, ZCOMPLETEDAT TIMESTAMP, "
+            "ZDROPPEDAT TIMESTAMP);"
+            "CREATE TABLE IF NOT EXISTS ZDAILYTASK (Z_PK INTEGER PRIMARY KEY AUTOINCREMENT, Z_ENT INTEGER, "
+            "Z_OPT INTEGER, ZID BLOB, ZTITLE VARCHAR, ZORDER INTEGER, ZWEEKDAYS INTEGER, "
+            "ZCREATEDAT TIMESTAMP);"
+            "CREATE TABLE IF NOT EXISTS ZDAILYCHECK (Z_PK INTEGER PRIMARY KEY AUTOINCREMENT, Z_ENT INTEGER, "
+            "Z_OPT INTEGER, ZDAILYID BLOB, ZDAY TIMESTAMP);"
+            "CREATE TABLE IF NOT EXISTS Z_METADATA (Z_KEY VARCHAR PRIMARY KEY, Z_VALUE VARCHAR);");
+    Statement read(db, "SELECT Z_VALUE FROM Z_METADATA WHERE Z_KEY = 'schemaVersion'");
+    if (read.step()) {
+        const QString found = read.text(0);
+        if (found != QLatin1String(schemaVersion))
+            throw StoreError(QStringLiteral("The store has schema version %1; this build reads %2.")
+                                 .arg(found, QLatin1String(schemaVersion)));
+        return;
+    }
+    Statement write(db, "INSERT INTO Z_METADATA (Z_KEY, Z_VALUE) VALUES ('schemaVersion', ?)");
+    write.bind(1, QString::fromLatin1(schemaVersion));
+    write.step();
+}
+
+ModelContainer::ModelContainer(const QString& path, bool sync) : path_(path), sync_(sync) {
+    const QFileInfo info(path);
+    if (info.isDir())
+        throw StoreError(QStringLiteral("%1 is a folder, not a store file.").arg(path));
+    if (!QDir().mkpath(info.absolutePath()))
+        throw StoreError(QStringLiteral("Can't create the folder %1.").arg(info.absolutePath()));
+    db_ = std::make_unique<Database>(path, Database::Mode::ReadWriteCreate);
+    db_->exec("PRAGMA journal_mode=WAL");
+    {
+        Transaction transaction(*db_);
+        prepareSchema(*db_);
+        transaction.commit();
+    }
+    context_ = std::make_unique<ModelContext>(*db_);
+    context_->setRefreshInterval(250);
+}
+
+ModelContainer::~ModelContainer() {
+    try {
+        if (context_->hasChanges()) context_->save(); // nothing pending is lost on close
+    } catch (const StoreError&) {
+    }
+    context_.reset();
+    db_.reset();
+}
+
+std::unique_ptr<ModelContainer> makeContainer(const QString& path, bool sync) {
+    return std::make_unique<ModelContainer>(path, sync);
+}
+
+std::unique_ptr<ModelContainer> makeContainer(bool sync) { return makeContainer(storeURL(), sync); }
+
+} // namespace quillet

@@ -1,0 +1,92 @@
+#pragma once
+#include "model/daily_check.h"
+#include "model/daily_task.h"
+#include "model/todo_task.h"
+#include <QObject>
+#include <QTimer>
+#include <unordered_map>
+
+namespace quillet {
+
+class Database;
+
+// What one save wrote, for whoever mirrors the store elsewhere.
+struct SaveSummary {
+    std::vector<std::shared_ptr<Record>> written; // inserted or changed records
+    struct Deleted {
+        const Entity* entity;
+        qint64 persistentId;
+    };
+    std::vector<Deleted> deleted;
+};
+
+// The live records of one store connection. Lists are in store order; records are shared
+// pointers handed out as they are (no copies). Changes are saved on their own shortly after
+// they happen; commits made by other connections on the same file are merged in.
+class ModelContext : public QObject {
+    Q_OBJECT
+public:
+    explicit ModelContext(Database& db, QObject* parent = nullptr);
+    ~ModelContext() override;
+
+    void insert(const TaskPtr& task);
+    void insert(const DailyPtr& daily);
+    void insert(const CheckPtr& check);
+    void remove(const TaskPtr& task);
+    void remove(const DailyPtr& daily);
+    void remove(const CheckPtr& check);
+
+    const TaskList& tasks() const { return tasks_.live; }
+    const DailyList& dailies() const { return dailies_.live; }
+    const CheckList& checks() const { return checks_.live; }
+
+    bool hasChanges() const;
+    // Writes every pending change in one transaction; throws StoreError and keeps the changes
+    // pending when it fails.
+    void save();
+    // Reads the rows again when another connection has committed since the last look; merges
+    // them into the live records (fields with unsaved local edits keep the local value).
+    // Returns whether anything changed.
+    bool refresh();
+
+    // Autosave delay in milliseconds; 0 or less turns autosave off.
+    void setAutosaveDelay(int ms);
+    // How often to look for other connections' commits; 0 or less turns the watch off.
+    void setRefreshInterval(int ms);
+
+    // Called by Record setters.
+    void recordChanged(Record* record);
+
+signals:
+    // At most once per event-loop turn, after inserts, deletes, field writes or merged commits.
+    void changed();
+    // After a successful save that wrote something.
+    void saved(const quillet::SaveSummary& summary);
+
+private:
+    template <typename T> struct Table {
+        std::vector<std::shared_ptr<T>> live;
+        std::vector<qint64> pendingDeletes;
+    };
+
+    template <typename T> void insertRecord(Table<T>& table, const std::shared_ptr<T>& record);
+    template <typename T> void removeRecord(Table<T>& table, const std::shared_ptr<T>& record);
+    template <typename T> void load(Table<T>& table);
+    template <typename T> bool merge(Table<T>& table);
+    template <typename T> bool tableHasChanges(const Table<T>& table) const;
+    template <typename T> void detach(Table<T>& table);
+    void noteChange();
+    qint64 dataVersion() const;
+
+    Database& db_;
+    Table<TodoTask> tasks_;
+    Table<DailyTask> dailies_;
+    Table<DailyCheck> checks_;
+    std::vector<Record*> dirtyRecords_;
+    qint64 lastDataVersion_ = 0;
+    bool changePending_ = false;
+    QTimer autosave_;
+    QTimer watch_;
+};
+
+} // namespace quillet

@@ -1,0 +1,245 @@
+#include "model/model_container.h"
+#include "model/settings.h"
+#include "model/sqlite_handle.h"
+#include "model/store_error.h"
+#include "test_support.h"
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <set>
+
+using namespace quillet;
+
+class StoreTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    QString path() const { return dir.filePath(QStringLiteral("Fernly.store")); }
+    static QDateTime at(const char* iso) { return QDateTime::fromString(iso, Qt::ISODateWithMs); }
+
+private slots:
+    void init() {
+        QFile::remove(path());
+        QFile::remove(path() + "-wal");
+        QFile::remove(path() + "-shm");
+    }
+
+    void taskInitialiserClampsPriorityAndSetsFirstDay_data() {
+        QTest::addColumn<int>("given");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("below") << 0 << 1;
+        QTest::newRow("above") << 11 << 10;
+        QTest::newRow("inside") << 7 << 7;
+        QTest::newRow("far below") << -40 << 1;
+    }
+    void taskInitialiserClampsPriorityAndSetsFirstDay() {
+        QFETCH(int, given);
+        QFETCH(int, stored);
+        const QDateTime day = at("2024-03-31T00:00:00.000+02:00");
+        TodoTask planned(QStringLiteral("a"), given, day);
+        QCOMPARE(planned.priority(), stored);
+        QCOMPARE(planned.firstDay(), std::optional<QDateTime>(day));
+        TodoTask unplanned(QStringLiteral("b"), given, std::nullopt);
+        QVERIFY(!unplanned.firstDay());
+        QVERIFY(!unplanned.completedAt() && !unplanned.droppedAt());
+        unplanned.setPriority(12); // only the initialiser clamps
+        QCOMPARE(unplanned.priority(), 12);
+    }
+
+    void newRecordsHaveDefaults() {
+        TodoTask a, b;
+        QVERIFY(a.id() != b.id());
+        QVERIFY(a.listedAt() <= b.listedAt());
+        DailyTask daily(QStringLiteral("Read"), 42);
+        QCOMPARE(daily.weekdays(), 127);
+        QCOMPARE(daily.order(), 42);
+    }
+
+    void storeUrlFallsBackToDataFolderWithoutCreatingIt() {
+        const QString url = storeURL();
+        QVERIFY(url.endsWith(QStringLiteral("/Fernly.store")));
+        QCOMPARE(QFileInfo(url).absolutePath(),
+                 QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+        QVERIFY(!QFileInfo::exists(QFileInfo(url).absolutePath()));
+    }
+
+    void everyFieldSurvivesSaveAndReopen() {
+        const QUuid shared = QUuid::createUuid();
+        const QDateTime day = at("2024-10-27T00:00:00.000+02:00");
+        const QDateTime listed = at("2024-10-26T09:15:42.123+02:00");
+        const QDateTime done = at("2024-10-27T18:01:02.987+01:00");
+        {
+            auto container = makeContainer(path(), false);
+            auto& ctx = container->mainContext();
+            auto full = std::make_shared<TodoTask>(QStringLiteral("Füll \"all\" ✓"), 8, day);
+            full->setId(shared);
+            full->setListedAt(listed);
+            full->setFirstDay(day.addDays(-1));
+            full->setCompletedAt(done);
+            full->setDroppedAt(done.addMSecs(1));
+            auto bare = std::make_shared<TodoTask>(QString(), 5, std::nullopt, listed);
+            bare->setId(shared); // shared ids are two records all the same
+            auto daily = std::make_shared<DailyTask>(QStringLiteral("Walk"), -3, listed);
+            daily->setWeekdays(0b1000001);
+            auto check = std::make_shared<DailyCheck>(daily->id(), day);
+            ctx.insert(full);
+            ctx.insert(bare);
+            ctx.insert(daily);
+            ctx.insert(check);
+            ctx.save();
+            QVERIFY(full->persistentId() != bare->persistentId());
+        }
+        auto container = makeContainer(path(), false);
+        auto& ctx = container->mainContext();
+        QCOMPARE(ctx.tasks().size(), size_t(2));
+        const auto& full = ctx.tasks()[0];
+        const auto& bare = ctx.tasks()[1];
+        QCOMPARE(full->id(), shared);
+        QCOMPARE(bare->id(), shared);
+        QVERIFY(full != bare);
+        QCOMPARE(full->title(), QStringLiteral("Füll \"all\" ✓"));
+        QCOMPARE(full->priority(), 8);
+        QCOMPARE(full->day(), std::optional<QDateTime>(day));
+        QCOMPARE(full->firstDay(), std::optional<QDateTime>(day.addDays(-1)));
+        QCOMPARE(full->listedAt(), listed);
+        QCOMPARE(full->completedAt(), std::optional<QDateTime>(done));
+        QCOMPARE(full->droppedAt(), std::optional<QDateTime>(done.addMSecs(1)));
+        QVERIFY(!bare->day() && !bare->firstDay() && !bare->completedAt() && !bare->droppedAt());
+        QCOMPARE(bare->title(), QString());
+        QCOMPARE(ctx.dailies().size(), size_t(1));
+        QCOMPARE(ctx.dailies()[0]->title(), QStringLiteral("Walk"));
+        QCOMPARE(ctx.dailies()[0]->order(), -3);
+        QCOMPARE(ctx.dailies()[0]->weekdays(), 0b1000001);
+        QCOMPARE(ctx.dailies()[0]->createdAt(), listed);
+        QCOMPARE(ctx.checks().size(), size_t(1));
+        QCOMPARE(ctx.checks()[0]->dailyID(), ctx.dailies()[0]->id());
+        QCOMPARE(ctx.checks()[0]->day(), day);
+        std::set<TaskPtr> set(ctx.tasks().begin(), ctx.tasks().end());
+        QCOMPARE(set.size(), size_t(2));
+
+        // The layout other tools read: ids are 16-byte blobs in RFC 4122 order.
+        Database raw(path(), Database::Mode::ReadOnly);
+        Statement q(raw, "SELECT ZID, typeof(ZLISTEDAT) FROM ZTODOTASK ORDER BY Z_PK");
+        QVERIFY(q.step());
+        QCOMPARE(q.blob(0), shared.toRfc4122());
+        QCOMPARE(q.text(1), QStringLiteral("real"));
+    }
+
+    void editReachesFileWithoutExplicitSave() {
+        auto container = makeContainer(path(), false);
+        auto& ctx = container->mainContext();
+        auto task = std::make_shared<TodoTask>(QStringLiteral("x"));
+        ctx.insert(task);
+        task->setTitle(QStringLiteral("y"));
+        QVERIFY(test::waitUntil([&] { return !ctx.hasChanges(); }, 2000));
+        auto other = makeContainer(path(), false);
+        QCOMPARE(other->mainContext().tasks().size(), size_t(1));
+        QCOMPARE(other->mainContext().tasks()[0]->title(), QStringLiteral("y"));
+    }
+
+    void changesAreCoalescedIntoOneNotification() {
+        auto container = makeContainer(path(), false);
+        auto& ctx = container->mainContext();
+        QSignalSpy spy(&ctx, &ModelContext::changed);
+        auto task = std::make_shared<TodoTask>(QStringLiteral("x"));
+        ctx.insert(task);
+        task->setPriority(9);
+        task->setTitle(QStringLiteral("z"));
+        QVERIFY(spy.wait(1000));
+        QTest::qWait(50);
+        QCOMPARE(spy.count(), 1);
+    }
+
+    void anotherConnectionsCommitIsMergedKeepingUnsavedEdits() {
+        auto window = makeContainer(path(), false);
+        auto& ctx = window->mainContext();
+        ctx.setAutosaveDelay(0);
+        auto task = std::make_shared<TodoTask>(QStringLiteral("Call"), 5, std::nullopt);
+        auto doomed = std::make_shared<TodoTask>(QStringLiteral("Gone soon"));
+        ctx.insert(task);
+        ctx.insert(doomed);
+        ctx.save();
+
+        auto action = makeContainer(path(), false);
+        auto& other = action->mainContext();
+        QCOMPARE(other.tasks().size(), size_t(2));
+        const QDateTime done = QDateTime::currentDateTime();
+        other.tasks()[0]->setCompletedAt(done);
+        other.remove(other.tasks()[1]);
+        other.insert(std::make_shared<TodoTask>(QStringLiteral("New elsewhere")));
+        other.save();
+
+        task->setPriority(9); // unsaved here, another field of the same record
+        QSignalSpy spy(&ctx, &ModelContext::changed);
+        QVERIFY(test::waitUntil([&] { return ctx.tasks().size() == 2 && task->completedAt(); },
+                                1000));
+        QVERIFY(spy.count() >= 1 || spy.wait(500));
+        QCOMPARE(task->priority(), 9);
+        QCOMPARE(task->completedAt(), std::optional<QDateTime>(done));
+        QCOMPARE(ctx.tasks()[1]->title(), QStringLiteral("New elsewhere"));
+        QVERIFY(!doomed->context());
+
+        // Both edits end up in the file.
+        auto third = makeContainer(path(), false);
+        QCOMPARE(third->mainContext().tasks()[0]->priority(), 9);
+        QVERIFY(third->mainContext().tasks()[0]->completedAt());
+    }
+
+    void saveWritesOnlyChangedFields() {
+        auto a = makeContainer(path(), false);
+        a->mainContext().setAutosaveDelay(0);
+        a->mainContext().setRefreshInterval(0);
+        auto task = std::make_shared<TodoTask>(QStringLiteral("t"));
+        a->mainContext().insert(task);
+        a->mainContext().save();
+        auto b = makeContainer(path(), false);
+        b->mainContext().tasks()[0]->setTitle(QStringLiteral("from b"));
+        b->mainContext().save();
+        task->setPriority(2); // a has not seen b's title
+        a->mainContext().save();
+        auto c = makeContainer(path(), false);
+        QCOMPARE(c->mainContext().tasks()[0]->title(), QStringLiteral("from b"));
+        QCOMPARE(c->mainContext().tasks()[0]->priority(), 2);
+    }
+
+    void removedRecordsLeaveTheStore() {
+        {
+            auto a = makeContainer(path(), false);
+            auto& ctx = a->mainContext();
+            ctx.insert(std::make_shared<TodoTask>(QStringLiteral("keep")));
+            ctx.insert(std::make_shared<TodoTask>(QStringLiteral("drop")));
+            ctx.save();
+            ctx.remove(ctx.tasks()[1]);
+            QCOMPARE(ctx.tasks().size(), size_t(1));
+        } // closing saves what is pending
+        auto b = makeContainer(path(), false);
+        QCOMPARE(b->mainContext().tasks().size(), size_t(1));
+        QCOMPARE(b->mainContext().tasks()[0]->title(), QStringLiteral("keep"));
+    }
+
+    void unreadableStoresThrow_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("text file") << "text";
+        QTest::newRow("folder") << "folder";
+    }
+    void unreadableStoresThrow() {
+        QFETCH(QString, kind);
+        const QString p = dir.filePath("bad-" + kind + ".store");
+        if (kind == "text") {
+            QFile f(p);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(4096, 'x'));
+        } else {
+            QVERIFY(QDir().mkpath(p));
+        }
+        QVERIFY_THROWS_EXCEPTION(StoreError, makeContainer(p, false));
+    }
+
+    void containerCreatesMissingFolder() {
+        const QString p = dir.filePath("deep/er/Fernly.store");
+        auto c = makeContainer(p, true);
+        QVERIFY(QFileInfo::exists(p));
+        QVERIFY(c->isMirrored());
+    }
+};
+
+QUILLET_TEST_MAIN(StoreTest)
+#include "test_store.moc"
