@@ -5,6 +5,10 @@
 #include <QIcon>
 
 int main(int argc, char** argv) {
+    // Without TZ, the C library looks at /etc/localtime again for every local-time conversion,
+    // which makes loading a large store several times slower; naming the file reads it once.
+    if (qEnvironmentVariableIsEmpty("TZ")) qputenv("TZ", ":/etc/localtime");
+    Q_INIT_RESOURCE(resources);
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quillet"));
     QApplication::setApplicationName(QStringLiteral("Quillet"));
