@@ -1,27 +1,26 @@
 #include "app/main_window.h"
-#include "app/palette.h"
-#include "model/model_context.h"
+#include "app/mac_commands.h"
+#include "app/mac_shell.h"
+#include "app/root_view.h"
+#include <QMenuBar>
 
 namespace quillet {
 
-MainWindow::MainWindow(ModelContext& context, QWidget* parent)
-    : QMainWindow(parent), context_(&context) {
+MainWindow::MainWindow(ModelContext& context, const QDateTime& today, QWidget* parent)
+    : QMainWindow(parent), context_(&context), root_(new RootView(context, today)) {
     setWindowTitle(QStringLiteral("Quillet"));
     resize(1180, 780);
     setMinimumSize(900, 600);
-    auto* content = new QWidget;
-    content->setAutoFillBackground(true);
-    Palette::follow(content, [content] {
-        QPalette p = content->palette();
-        p.setColor(QPalette::Window, Palette::background());
-        content->setPalette(p);
-    });
-    setCentralWidget(content);
+    setCentralWidget(root_);
+    commands_ = new MacCommands(
+        menuBar(), [this] { return root_->shell()->focusedValues(); },
+        [this] { emit checkForUpdatesRequested(); }, [this] { emit settingsRequested(); }, this);
+    connect(root_->shell(), &MacShell::focusedValuesChanged, commands_, &MacCommands::refresh);
 }
 
 void MainWindow::setContext(ModelContext& context) {
     context_ = &context;
-    emit contextReplaced(context);
+    root_->setContext(context);
 }
 
 } // namespace quillet

@@ -1,28 +1,35 @@
 #pragma once
+#include <QDateTime>
 #include <QMainWindow>
 
 namespace quillet {
 
+class MacCommands;
 class ModelContext;
+class RootView;
 
-// The main window: default 1180 × 780, at least 900 × 600; its content reads the store through
-// the context it is given (replaced live when the store is switched).
+// The main window: default 1180 × 780, at least 900 × 600, holding the root view and the menu.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(ModelContext& context, QWidget* parent = nullptr);
+    explicit MainWindow(ModelContext& context, const QDateTime& today = QDateTime(),
+                        QWidget* parent = nullptr);
 
     ModelContext& context() const { return *context_; }
+    RootView* rootView() const { return root_; }
+    MacCommands* commands() const { return commands_; }
 
 public slots:
     void setContext(quillet::ModelContext& context);
 
 signals:
     void settingsRequested();
-    void contextReplaced(quillet::ModelContext& context);
+    void checkForUpdatesRequested();
 
 private:
     ModelContext* context_;
+    RootView* root_;
+    MacCommands* commands_;
 };
 
 } // namespace quillet

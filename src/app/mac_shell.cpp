@@ -1,0 +1,165 @@
+#include "app/mac_shell.h"
+#include "app/chime.h"
+#include "app/palette.h"
+#include "app/placeholder_page.h"
+#include "model/planning.h"
+#include "model/settings.h"
+#include "model/week_rules.h"
+#include <QResizeEvent>
+#include <QStackedWidget>
+
+namespace quillet {
+
+namespace {
+const QString macTabKey = QStringLiteral("macTab");
+const QString plannedWeekKey = QStringLiteral("plannedWeek");
+} // namespace
+
+MacShell::MacShell(ModelContext& context, QWidget* parent)
+    : QWidget(parent), context_(&context), stack_(new QStackedWidget(this)) {
+    setAutoFillBackground(true);
+    Palette::follow(this, [this] {
+        QPalette p = palette();
+        p.setColor(QPalette::Window, Palette::background());
+        setPalette(p);
+    });
+    for (MacTab tab : {MacTab::today, MacTab::week, MacTab::overview, MacTab::daily}) {
+        pages_[size_t(rawValue(tab))] = new PlaceholderPage(tab);
+        stack_->addWidget(pages_[size_t(rawValue(tab))]);
+    }
+    // The stored tab; anything outside 0 … 3 restores as Today.
+    tab_ = macTabFromRaw(Settings::shared().intValue(macTabKey)).value_or(MacTab::today);
+    showPage();
+}
+
+void MacShell::setPage(MacTab tab, TabPage* page) {
+    TabPage*& slot = pages_[size_t(rawValue(tab))];
+    const int index = stack_->indexOf(slot);
+    stack_->insertWidget(index, page);
+    stack_->removeWidget(slot);
+    slot->deleteLater();
+    slot = page;
+    page->setState(state_, *context_);
+    showPage();
+}
+
+void MacShell::setContext(ModelContext& context) { context_ = &context; }
+
+void MacShell::setState(const ShellState& state) {
+    const bool firstState = !shown_;
+    const bool dailyOnChangedNow = firstState || state.dailyOn != state_.dailyOn;
+    state_ = state;
+    shown_ = true;
+    if (dailyOnChangedNow) dailyOnChanged(state_.dailyOn);
+    for (TabPage* page : pages_) page->setState(state_, *context_);
+    const bool hasUnplanned = !unplannedTasks(state_.tasks).empty();
+    if (firstState || hasUnplanned != hadUnplanned_) {
+        hadUnplanned_ = hasUnplanned;
+        emit focusedValuesChanged();
+    }
+}
+
+void MacShell::setTab(MacTab tab) {
+    if (tab == tab_) return;
+    tab_ = tab;
+    Settings::shared().setValue(macTabKey, rawValue(tab));
+    showPage();
+    emit focusedValuesChanged();
+}
+
+void MacShell::showPage() { stack_->setCurrentWidget(pages_[size_t(rawValue(tab_))]); }
+
+FocusedValues MacShell::focusedValues() {
+    FocusedValues values;
+    values.macTab = tab_;
+    values.setTab = [this](MacTab tab) { setTab(tab); };
+    values.newTask = MacAction{tab_ == MacTab::daily ? QStringLiteral("New Daily")
+                                                     : QStringLiteral("New Task"),
+                               [this] { newItem(); }};
+    if (!unplannedTasks(state_.tasks).empty())
+        values.spreadWeek = MacAction{QString(), [this] { spreadWeek(); }};
+    values.replanWeek = MacAction{QString(), [this] { replanWeek(); }};
+    return values;
+}
+
+void MacShell::newItem() {
+    if (tab_ == MacTab::daily) {
+        ++addDaily_;
+        page(MacTab::daily)->addRequested();
+        return;
+    }
+    if (adding_) return;
+    adding_ = true;
+    emit addingChanged(true);
+}
+
+void MacShell::closeQuickAdd() {
+    if (!adding_) return;
+    adding_ = false;
+    emit addingChanged(false);
+}
+
+double MacShell::currentWeekStart() const {
+    return double(weekInterval(state_.today, Settings::shared().resetWeekday())
+                      .start.toMSecsSinceEpoch()) /
+           1000.0;
+}
+
+void MacShell::spreadWeek() {
+    spread(unplannedTasks(state_.tasks), remainingWorkDays(state_.today), state_.tasks);
+    Settings::shared().setValue(plannedWeekKey, currentWeekStart());
+    Chime::shared().play(true);
+}
+
+void MacShell::replanWeek() {
+    const DayList days = remainingWorkDays(state_.today);
+    TaskList chosen;
+    for (const auto& task : state_.tasks) {
+        if (!task->isOpen()) continue;
+        const auto day = task->day();
+        if (!day || std::any_of(days.begin(), days.end(),
+                                [&](const QDateTime& d) { return sameInstant(d, *day); }))
+            chosen.push_back(task);
+    }
+    spread(chosen, days, TaskList());
+    Settings::shared().setValue(plannedWeekKey, currentWeekStart());
+}
+
+void MacShell::addTask(const QString& title, qint64 priority, const std::optional<QDateTime>& day) {
+    auto task = std::make_shared<TodoTask>(title, priority, day);
+    const TaskList existing = state_.tasks; // the list as it stood before the insert
+    context_->insert(task);
+    if (!day && weekIsPlanned()) spread({task}, remainingWorkDays(state_.today), existing);
+}
+
+bool MacShell::weekIsPlanned() const {
+    const QVariant stored = Settings::shared().value(plannedWeekKey);
+    bool ok = false;
+    const double planned = stored.toDouble(&ok);
+    return ok && planned == currentWeekStart();
+}
+
+void MacShell::dailyOnChanged(bool dailyOn) {
+    if (!dailyOn && tab_ == MacTab::daily) setTab(MacTab::today);
+}
+
+void MacShell::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutOverlays();
+}
+
+void MacShell::layoutOverlays() {
+    stack_->setGeometry(rect());
+    if (dock_) {
+        const QSize hint = dock_->sizeHint();
+        dock_->setGeometry((width() - hint.width()) / 2, height() - 16 - hint.height(),
+                           hint.width(), hint.height());
+        dock_->raise();
+    }
+    if (quickAdd_) {
+        quickAdd_->setGeometry(rect());
+        quickAdd_->raise();
+    }
+}
+
+} // namespace quillet
