@@ -2,6 +2,7 @@
 #include "app/chime.h"
 #include "app/palette.h"
 #include "app/placeholder_page.h"
+#include "app/quick_add.h"
 #include "model/planning.h"
 #include "model/settings.h"
 #include "model/week_rules.h"
@@ -90,12 +91,26 @@ void MacShell::newItem() {
     }
     if (adding_) return;
     adding_ = true;
+    quickAdd_ = new QuickAdd(
+        state_.today, tab_ == MacTab::week,
+        [this](const QString& title, qint64 priority, const std::optional<QDateTime>& day) {
+            addTask(title, priority, day);
+        },
+        [this] { closeQuickAdd(); }, this);
+    layoutOverlays();
+    quickAdd_->show();
+    quickAdd_->raise();
     emit addingChanged(true);
 }
 
 void MacShell::closeQuickAdd() {
     if (!adding_) return;
     adding_ = false;
+    if (quickAdd_) {
+        quickAdd_->hide();
+        quickAdd_->deleteLater();
+        quickAdd_ = nullptr;
+    }
     emit addingChanged(false);
 }
 

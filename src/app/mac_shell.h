@@ -22,6 +22,8 @@ public:
     MacTab tab() const { return tab_; }
     void setTab(MacTab tab);
     bool isAdding() const { return adding_; }
+    // The quick-add panel while it is shown.
+    QWidget* quickAddPanel() const { return quickAdd_; }
     int addDaily() const { return addDaily_; }
     TabPage* page(MacTab tab) const { return pages_[size_t(rawValue(tab))]; }
     // Replaces a tab's page (the shell takes ownership).
