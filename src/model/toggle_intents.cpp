@@ -1,4 +1,6 @@
 #include "model/toggle_intents.h"
+#include "model/calendar.h"
+#include "model/daily_rules.h"
 #include "model/model_container.h"
 #include <QUuid>
 #include <algorithm>
@@ -21,33 +23,6 @@ QString idText(const QUuid& id) {
     return id.toString(QUuid::WithoutBraces).toUpper();
 }
 
-// Stand-in for TodoTask::toggle(at) until the task rules are in the model: a done task is
-// reopened and keeps its day; an open one is checked off at `at` and, when unplanned, planned
-// on the start of that day (firstDay follows while unset or not yet past).
-void toggleTaskAt(TodoTask& task, const QDateTime& at) {
-    if (task.completedAt()) {
-        task.setCompletedAt(std::nullopt);
-        return;
-    }
-    task.setCompletedAt(at);
-    if (task.day()) return;
-    const QDateTime day = at.toLocalTime().date().startOfDay();
-    task.setDay(day);
-    const auto first = task.firstDay();
-    if (!first || *first >= day) task.setFirstDay(day);
-}
-
-// Stand-in for toggleDaily(daily, day, checks, context) until the daily rules are in the
-// model: removes every mark of the daily on `day`, or adds one when there is none.
-void toggleDailyOn(const QUuid& dailyID, const QDateTime& day, ModelContext& context) {
-    CheckList marks;
-    for (const CheckPtr& check : context.checks())
-        if (check->dailyID() == dailyID && check->day() == day) marks.push_back(check);
-    if (marks.empty()) context.insert(std::make_shared<DailyCheck>(dailyID, day));
-    for (const CheckPtr& check : marks)
-        context.remove(check);
-}
-
 } // namespace
 
 IntentParameter makeIDParameter(const QString& title) {
@@ -68,7 +43,7 @@ void ToggleTaskIntent::perform(const QString& storePath, const QDateTime& now) c
     for (const TaskPtr& task : context.tasks())
         if (task->id() == id && (!kept || task->listedAt() < kept->listedAt())) kept = task;
     if (!kept) throw ActionError(QStringLiteral("No task has the id %1.").arg(idText(id)));
-    toggleTaskAt(*kept, now);
+    kept->toggle(now);
     context.save();
 }
 
@@ -81,10 +56,12 @@ void ToggleDailyIntent::perform(const QString& storePath, const QDateTime& now) 
     auto container = makeContainer(storePath, false);
     ModelContext& context = container->mainContext();
     const auto& dailies = context.dailies();
-    if (std::none_of(dailies.begin(), dailies.end(),
-                     [&](const DailyPtr& daily) { return daily->id() == id; }))
+    const auto daily = std::find_if(dailies.begin(), dailies.end(),
+                                    [&](const DailyPtr& d) { return d->id() == id; });
+    if (daily == dailies.end())
         throw ActionError(QStringLiteral("No daily has the id %1.").arg(idText(id)));
-    toggleDailyOn(id, now.toLocalTime().date().startOfDay(), context);
+    // A copy of the marks: the rule deletes from the context while it walks them.
+    toggleDaily(**daily, startOfDay(now), CheckList(context.checks()), context);
     context.save();
 }
 

@@ -97,7 +97,7 @@ private slots:
         Settings::shared().setValue(QStringLiteral("dailyEnabled"), true);
         QTest::keyClick(&window, Qt::Key_1, Qt::ControlModifier);
         QCOMPARE(shell->tab(), MacTab::daily);
-        QMenu* go = window.menuBar()->findChildren<QMenu*>().at(1);
+        QMenu* go = window.menuBar()->actions().at(1)->menu();
         QCOMPARE(go->title(), QStringLiteral("Go"));
         QCOMPARE(go->actions().size(), 4);
         QCOMPARE(window.menuBar()->actions().at(0)->menu()->actions().at(0)->text(),
@@ -198,6 +198,7 @@ private slots:
             QCOMPARE(context().tasks().size(), size_t(2));
             QCOMPARE(context().tasks()[0], first);
             QCOMPARE(context().tasks()[1], other);
+            QCoreApplication::processEvents(); // the sweep's own deletions re-run it once
 
             // A change that keeps the number of tasks runs no sweep.
             auto again = task("again", 5, std::nullopt);
