@@ -65,6 +65,14 @@ int main(int argc, char** argv) {
         auto local = makeContainer(storeA, false);
         std::printf("building the five-year store: %.0f ms\n",
                     time([&] { fill(local->mainContext()); }));
+        // For comparison: the same kind of save without mirroring.
+        auto& context = local->mainContext();
+        std::vector<double> plain;
+        for (int i = 0; i < 30; ++i) {
+            context.tasks()[size_t(i * 37)]->setTitle(QStringLiteral("Plain %1").arg(i));
+            plain.push_back(time([&] { context.save(); }));
+        }
+        report("save one change without mirroring", plain);
     }
 
     std::unique_ptr<ModelContainer> a, b;
