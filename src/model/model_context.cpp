@@ -116,7 +116,9 @@ void ModelContext::insertRecord(Table<T>& table, const std::shared_ptr<T>& recor
 }
 
 template <typename T>
-void ModelContext::removeRecord(Table<T>& table, const std::shared_ptr<T>& record) {
+void ModelContext::removeRecord(Table<T>& table, const std::shared_ptr<T>& given) {
+    // A copy: callers often pass an element of the live list itself, which the erase shifts.
+    const std::shared_ptr<T> record = given;
     if (!record || record->context_ != this) return;
     // Searched from the back, so removing a whole list from its end is linear.
     auto found = std::find(table.live.rbegin(), table.live.rend(), record);

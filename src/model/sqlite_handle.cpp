@@ -27,6 +27,7 @@ Database::~Database() { sqlite3_close_v2(db_); }
 void Database::exec(const char* sql) {
     char* error = nullptr;
     if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        lastFailure_ = sqlite3_extended_errcode(db_);
         const QString text = QString::fromUtf8(error ? error : sqlite3_errmsg(db_));
         sqlite3_free(error);
         throw StoreError(text);
@@ -36,6 +37,7 @@ void Database::exec(const char* sql) {
 QString Database::errorText() const { return QString::fromUtf8(sqlite3_errmsg(db_)); }
 
 void Database::fail(const QString& what) const {
+    lastFailure_ = sqlite3_extended_errcode(db_);
     throw StoreError(what.isEmpty() ? errorText() : what + QStringLiteral(": ") + errorText());
 }
 

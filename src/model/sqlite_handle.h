@@ -19,9 +19,12 @@ public:
     void exec(const char* sql);
     QString errorText() const;
     [[noreturn]] void fail(const QString& what) const;
+    // SQLite's (extended) result code behind the last StoreError thrown for this connection.
+    int lastFailureCode() const { return lastFailure_; }
 
 private:
     sqlite3* db_ = nullptr;
+    mutable int lastFailure_ = SQLITE_OK;
 };
 
 // Owns one prepared statement; values are always bound, never spliced into the text.

@@ -215,6 +215,24 @@ private slots:
         QCOMPARE(b->mainContext().tasks()[0]->title(), QStringLiteral("keep"));
     }
 
+    void removingAListedRecordRemovesExactlyThatOne() {
+        {
+            auto a = makeContainer(path(), false);
+            auto& ctx = a->mainContext();
+            for (const char* title : {"first", "second", "third"})
+                ctx.insert(std::make_shared<TodoTask>(QString::fromLatin1(title)));
+            ctx.save();
+            const TaskPtr next = ctx.tasks()[1];
+            ctx.remove(ctx.tasks()[0]); // an element of the very list the removal changes
+            QCOMPARE(next->context(), &ctx);
+            ctx.save();
+        }
+        auto b = makeContainer(path(), false);
+        QCOMPARE(b->mainContext().tasks().size(), size_t(2));
+        QCOMPARE(b->mainContext().tasks()[0]->title(), QStringLiteral("second"));
+        QCOMPARE(b->mainContext().tasks()[1]->title(), QStringLiteral("third"));
+    }
+
     void unreadableStoresThrow_data() {
         QTest::addColumn<QString>("kind");
         QTest::newRow("text file") << "text";

@@ -1,0 +1,131 @@
+// Times the mirror: one change pushed and pulled between two devices, and the first full
+// upload and download of a five-year store. Prints its figures; asserts nothing.
+#include "model/model_container.h"
+#include "platform/cloud_mirror.h"
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace quillet;
+
+namespace {
+
+double msSince(const QElapsedTimer& timer) {
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+double time(const std::function<void()>& work) {
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return msSince(timer);
+}
+
+void report(const char* what, std::vector<double> samples) {
+    std::sort(samples.begin(), samples.end());
+    std::printf("%-48s median %7.2f ms   max %7.2f ms   (%zu runs)\n", what,
+                samples[samples.size() / 2], samples.back(), samples.size());
+}
+
+// Five years of use: 15,000 tasks, 10 dailies, 18,000 checks.
+void fill(ModelContext& context) {
+    const QDateTime start = QDate(2020, 1, 6).startOfDay();
+    for (int i = 0; i < 15000; ++i) {
+        const QDateTime day = start.addDays(i / 8);
+        auto task = std::make_shared<TodoTask>(QStringLiteral("Task %1 of the plan").arg(i),
+                                               1 + i % 10, day, day.addSecs(3600));
+        if (i % 3 != 0) task->setCompletedAt(day.addSecs(7200));
+        context.insert(task);
+    }
+    std::vector<DailyPtr> dailies;
+    for (int i = 0; i < 10; ++i) {
+        dailies.push_back(std::make_shared<DailyTask>(QStringLiteral("Habit %1").arg(i), i, start));
+        context.insert(dailies.back());
+    }
+    for (int i = 0; i < 18000; ++i)
+        context.insert(
+            std::make_shared<DailyCheck>(dailies[size_t(i % 10)]->id(), start.addDays(i / 10)));
+    context.save();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString cloud = dir.filePath(QStringLiteral("cloud"));
+    const QString storeA = dir.filePath(QStringLiteral("a/Fernly.store"));
+    const QString storeB = dir.filePath(QStringLiteral("b/Fernly.store"));
+
+    {
+        auto local = makeContainer(storeA, false);
+        std::printf("building the five-year store: %.0f ms\n",
+                    time([&] { fill(local->mainContext()); }));
+        // For comparison: the same kind of save without mirroring.
+        auto& context = local->mainContext();
+        std::vector<double> plain;
+        for (int i = 0; i < 30; ++i) {
+            context.tasks()[size_t(i * 37)]->setTitle(QStringLiteral("Plain %1").arg(i));
+            plain.push_back(time([&] { context.save(); }));
+        }
+        report("save one change without mirroring", plain);
+    }
+
+    std::unique_ptr<ModelContainer> a, b;
+    std::printf("first full upload (open with sync on):   %8.0f ms\n",
+                time([&] { a = makeContainer(storeA, true, cloud); }));
+    std::printf("first full download (new device opens): %8.0f ms\n",
+                time([&] { b = makeContainer(storeB, true, cloud); }));
+    std::printf("records on the new device: %zu tasks, %zu dailies, %zu checks\n",
+                b->mainContext().tasks().size(), b->mainContext().dailies().size(),
+                b->mainContext().checks().size());
+
+    auto& here = a->mainContext();
+    auto& there = b->mainContext();
+    here.setAutosaveDelay(0);
+    there.setAutosaveDelay(0);
+    here.setRefreshInterval(0);
+    there.setRefreshInterval(0);
+    std::vector<double> push, pull, idle;
+    for (int i = 0; i < 30; ++i) {
+        // Alternate an edit, an insertion and a deletion.
+        switch (i % 3) {
+        case 0:
+            here.tasks()[size_t(i * 37)]->setTitle(QStringLiteral("Edited %1").arg(i));
+            break;
+        case 1:
+            here.insert(std::make_shared<TodoTask>(QStringLiteral("Added %1").arg(i)));
+            break;
+        case 2:
+            here.remove(here.tasks()[size_t(i * 41)]);
+            break;
+        }
+        push.push_back(time([&] { here.save(); })); // the save sends the change
+        pull.push_back(time([&] { b->mirror()->syncNow(); }));
+        idle.push_back(time([&] { b->mirror()->syncNow(); }));
+    }
+    // A change that another program (a system action) writes into the store file: found by
+    // comparing every row, then sent.
+    std::vector<double> outside;
+    for (int i = 0; i < 10; ++i) {
+        {
+            auto action = makeContainer(storeA, false);
+            action->mainContext().tasks()[size_t(i * 53)]->setPriority(1 + i % 10);
+            action->mainContext().save();
+        }
+        outside.push_back(time([&] { a->mirror()->syncNow(); }));
+        b->mirror()->syncNow();
+    }
+    const bool same = here.tasks().size() == there.tasks().size() &&
+                      here.tasks()[0]->priority() == there.tasks()[0]->priority();
+    report("push one change (save + send)", push);
+    report("pull one change (take in + merge)", pull);
+    report("look with nothing new", idle);
+    report("send another program's change (full compare)", outside);
+    std::printf("devices agree on the number of tasks: %s\n", same ? "yes" : "NO");
+    return same ? 0 : 1;
+}
