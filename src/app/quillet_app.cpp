@@ -49,6 +49,9 @@ QuilletApp::~QuilletApp() {
 MainWindow* QuilletApp::showMainWindow() {
     if (!mainWindow_) {
         mainWindow_ = new MainWindow(container_->mainContext());
+        // One main window: closing it ends the program (which saves on the way out).
+        mainWindow_->setAttribute(Qt::WA_DeleteOnClose);
+        connect(mainWindow_, &QObject::destroyed, qApp, &QCoreApplication::quit);
         connect(mainWindow_, &MainWindow::settingsRequested, this, &QuilletApp::showSettings);
         connect(this, &QuilletApp::containerReplaced, mainWindow_, &MainWindow::setContext);
     }

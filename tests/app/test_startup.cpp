@@ -1,6 +1,11 @@
 // The program as a whole process: opening the store, failing to, and quitting on signals.
 #include "app/quillet_app.h"
 #include "app/quit_on_signals.h"
+#include "app/mac_shell.h"
+#include "app/main_window.h"
+#include "app/root_view.h"
+#include "model/settings.h"
+#include <QSignalSpy>
 #include "model/model_container.h"
 #include "test_support.h"
 #include <QProcess>
@@ -81,12 +86,37 @@ private slots:
         QCOMPARE(store->mainContext().tasks().size(), size_t(1));
         QCOMPARE(store->mainContext().tasks()[0]->title(), QStringLiteral("Unsaved at the signal"));
     }
+
+    void syncSwitchReplacesTheStoreLive() {
+        Settings::shared().remove(QStringLiteral("iCloudSync"));
+        QuilletApp app;
+        QVERIFY(!app.container().isMirrored());
+        app.container().mainContext().insert(
+            std::make_shared<TodoTask>(QStringLiteral("Survives the switch")));
+        MainWindow* window = app.showMainWindow();
+        RootView* root = window->rootView();
+        QSignalSpy replaced(&app, &QuilletApp::containerReplaced);
+
+        Settings::shared().setValue(QStringLiteral("iCloudSync"), true);
+        QCOMPARE(replaced.count(), 1);
+        QVERIFY(app.container().isMirrored());
+        QCOMPARE(&window->context(), &app.container().mainContext());
+        QCOMPARE(root->shell()->state().tasks.size(), size_t(1));
+        QCOMPARE(root->shell()->state().tasks[0]->title(), QStringLiteral("Survives the switch"));
+
+        Settings::shared().setValue(QStringLiteral("iCloudSync"), false);
+        QCOMPARE(replaced.count(), 2);
+        QVERIFY(!app.container().isMirrored());
+        QCOMPARE(root->shell()->state().tasks.size(), size_t(1));
+    }
 };
 
 int main(int argc, char** argv) {
     if (argc > 1 && qstrcmp(argv[1], "--child") == 0) return runChild(argc, argv);
     quillet::test::isolateUserFolders();
     QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Quillet"));
+    QApplication::setApplicationName(QStringLiteral("Quillet"));
     StartupTest test;
     return QTest::qExec(&test, argc, argv);
 }
