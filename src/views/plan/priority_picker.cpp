@@ -22,7 +22,7 @@ PriorityPicker::PriorityPicker(int priority, QWidget* parent)
     number_->setTextFormat(Qt::PlainText);
     number_->setFont(textFont(TextStyle::headline));
     number_->setFixedWidth(28);
-    number_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    number_->setAlignment(Qt::AlignCenter);
     number_->setAccessibleName(QString()); // the slider speaks for the value
 
     auto* row = new QHBoxLayout(this);
