@@ -1,7 +1,9 @@
 #include "app/mac_shell.h"
 #include "app/chime.h"
+#include "app/dock.h"
 #include "app/palette.h"
 #include "app/placeholder_page.h"
+#include "app/quick_add.h"
 #include "model/planning.h"
 #include "model/settings.h"
 #include "model/week_rules.h"
@@ -30,6 +32,27 @@ MacShell::MacShell(ModelContext& context, QWidget* parent)
     // The stored tab; anything outside 0 … 3 restores as Today.
     tab_ = macTabFromRaw(Settings::shared().intValue(macTabKey)).value_or(MacTab::today);
     showPage();
+
+    dock_ = new Dock(this);
+    dock_->setTabs(shownTabs(false));
+    dock_->setTab(tab_);
+    connect(dock_, &Dock::tabSelected, this, &MacShell::setTab);
+    connect(dock_, &Dock::addRequested, this, &MacShell::newItem);
+    connect(dock_, &Dock::settingsRequested, this, &MacShell::settingsRequested);
+}
+
+void MacShell::updateDock() {
+    dock_->setTabs(shownTabs(state_.dailyOn));
+    dock_->setTab(tab_);
+    dock_->setAddTitle(tab_ == MacTab::daily ? QStringLiteral("New Daily")
+                                             : QStringLiteral("New Task"));
+    std::optional<DockBadge> badge;
+    if (state_.dailyBadge)
+        badge = state_.dailyBadge->isAllDone() ? DockBadge::allDoneToday()
+                                               : DockBadge::leftToday(int(state_.dailyBadge->leftCount()));
+    dock_->setDailyBadge(badge);
+    dock_->raise();
+    if (quickAdd_) quickAdd_->raise();
 }
 
 void MacShell::setPage(MacTab tab, TabPage* page) {
@@ -51,6 +74,7 @@ void MacShell::setState(const ShellState& state) {
     state_ = state;
     shown_ = true;
     if (dailyOnChangedNow) dailyOnChanged(state_.dailyOn);
+    updateDock();
     for (TabPage* page : pages_) page->setState(state_, *context_);
     const bool hasUnplanned = !unplannedTasks(state_.tasks).empty();
     if (firstState || hasUnplanned != hadUnplanned_) {
@@ -64,6 +88,7 @@ void MacShell::setTab(MacTab tab) {
     tab_ = tab;
     Settings::shared().setValue(macTabKey, rawValue(tab));
     showPage();
+    updateDock();
     emit focusedValuesChanged();
 }
 
@@ -90,12 +115,26 @@ void MacShell::newItem() {
     }
     if (adding_) return;
     adding_ = true;
+    quickAdd_ = new QuickAdd(
+        state_.today, tab_ == MacTab::week,
+        [this](const QString& title, qint64 priority, const std::optional<QDateTime>& day) {
+            addTask(title, priority, day);
+        },
+        [this] { closeQuickAdd(); }, this);
+    layoutOverlays();
+    quickAdd_->show();
+    quickAdd_->raise();
     emit addingChanged(true);
 }
 
 void MacShell::closeQuickAdd() {
     if (!adding_) return;
     adding_ = false;
+    if (quickAdd_) {
+        quickAdd_->hide();
+        quickAdd_->deleteLater();
+        quickAdd_ = nullptr;
+    }
     emit addingChanged(false);
 }
 
@@ -150,12 +189,6 @@ void MacShell::resizeEvent(QResizeEvent* event) {
 
 void MacShell::layoutOverlays() {
     stack_->setGeometry(rect());
-    if (dock_) {
-        const QSize hint = dock_->sizeHint();
-        dock_->setGeometry((width() - hint.width()) / 2, height() - 16 - hint.height(),
-                           hint.width(), hint.height());
-        dock_->raise();
-    }
     if (quickAdd_) {
         quickAdd_->setGeometry(rect());
         quickAdd_->raise();

@@ -7,6 +7,10 @@
 class QStackedWidget;
 
 namespace quillet {
+class Dock;
+}
+
+namespace quillet {
 
 // The frame of the main window: the selected tab's page, the tab bar along the bottom and the
 // quick-add panel over everything. Owns the window's tab and its four actions.
@@ -22,6 +26,9 @@ public:
     MacTab tab() const { return tab_; }
     void setTab(MacTab tab);
     bool isAdding() const { return adding_; }
+    // The quick-add panel while it is shown.
+    QWidget* quickAddPanel() const { return quickAdd_; }
+    Dock* dock() const { return dock_; }
     int addDaily() const { return addDaily_; }
     TabPage* page(MacTab tab) const { return pages_[size_t(rawValue(tab))]; }
     // Replaces a tab's page (the shell takes ownership).
@@ -41,6 +48,7 @@ public:
 signals:
     // The tab, the New title or the presence of the spread action changed.
     void focusedValuesChanged();
+    void settingsRequested();
     void addingChanged(bool adding);
 
 protected:
@@ -48,6 +56,7 @@ protected:
 
 private:
     void showPage();
+    void updateDock();
     void layoutOverlays();
     double currentWeekStart() const;
 
@@ -60,7 +69,7 @@ private:
     bool hadUnplanned_ = false;
     QStackedWidget* stack_;
     std::array<TabPage*, 4> pages_{};
-    QWidget* dock_ = nullptr;
+    Dock* dock_ = nullptr;
     QWidget* quickAdd_ = nullptr;
 };
 

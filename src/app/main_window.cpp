@@ -16,6 +16,7 @@ MainWindow::MainWindow(ModelContext& context, const QDateTime& today, QWidget* p
         menuBar(), [this] { return root_->shell()->focusedValues(); },
         [this] { emit checkForUpdatesRequested(); }, [this] { emit settingsRequested(); }, this);
     connect(root_->shell(), &MacShell::focusedValuesChanged, commands_, &MacCommands::refresh);
+    connect(root_->shell(), &MacShell::settingsRequested, this, &MainWindow::settingsRequested);
 }
 
 void MainWindow::setContext(ModelContext& context) {

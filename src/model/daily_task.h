@@ -28,6 +28,9 @@ public:
     void setOrder(qint64 v) { setField(OrderField, v); }
     void setWeekdays(qint64 v) { setField(WeekdaysField, v); }
     void setCreatedAt(const QDateTime& v) { setField(CreatedAtField, v); }
+
+    // A short text for `weekdays` ("Every day", "Weekends", "Weekdays" or the day names).
+    QString repeatSummary() const;
 };
 
 using DailyPtr = std::shared_ptr<DailyTask>;

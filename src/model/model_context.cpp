@@ -118,9 +118,10 @@ void ModelContext::insertRecord(Table<T>& table, const std::shared_ptr<T>& recor
 template <typename T>
 void ModelContext::removeRecord(Table<T>& table, const std::shared_ptr<T>& record) {
     if (!record || record->context_ != this) return;
-    auto it = std::find(table.live.begin(), table.live.end(), record);
-    if (it == table.live.end()) return;
-    table.live.erase(it);
+    // Searched from the back, so removing a whole list from its end is linear.
+    auto found = std::find(table.live.rbegin(), table.live.rend(), record);
+    if (found == table.live.rend()) return;
+    table.live.erase(std::next(found).base());
     if (record->pk_ != 0) table.pendingDeletes.push_back(record->pk_);
     record->context_ = nullptr;
     record->pk_ = 0;
@@ -268,6 +269,22 @@ bool ModelContext::refresh() {
     const bool anything = changedTasks || changedDailies || changedChecks;
     if (anything) noteChange();
     return anything;
+}
+
+void ModelContext::discardChanges() {
+    auto reset = [this](auto& table) {
+        detach(table);
+        table.live.clear();
+        table.pendingDeletes.clear();
+        load(table);
+    };
+    autosave_.stop();
+    dirtyRecords_.clear();
+    reset(tasks_);
+    reset(dailies_);
+    reset(checks_);
+    lastDataVersion_ = dataVersion();
+    noteChange();
 }
 
 template <typename T> bool ModelContext::merge(Table<T>& table) {

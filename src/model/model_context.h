@@ -48,6 +48,9 @@ public:
     // them into the live records (fields with unsaved local edits keep the local value).
     // Returns whether anything changed.
     bool refresh();
+    // Drops every unsaved insert, delete and field write and reads the records again from the
+    // store. Records handed out before are left detached.
+    void discardChanges();
 
     // Autosave delay in milliseconds; 0 or less turns autosave off.
     void setAutosaveDelay(int ms);

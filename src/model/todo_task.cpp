@@ -1,4 +1,5 @@
 #include "model/todo_task.h"
+#include "model/calendar.h"
 #include <algorithm>
 
 namespace quillet {
@@ -27,6 +28,22 @@ TodoTask::TodoTask(const QString& title, qint64 priority, const std::optional<QD
     setPriority(std::clamp<qint64>(priority, 1, 10));
     setDay(day);
     setFirstDay(day);
+}
+
+void TodoTask::toggle(const QDateTime& at) {
+    if (isDone()) {
+        setCompletedAt(std::nullopt);
+        return;
+    }
+    setCompletedAt(at);
+    if (!day()) move(startOfDay(at), at);
+}
+
+void TodoTask::move(const std::optional<QDateTime>& to, const QDateTime& now) {
+    setDay(to);
+    if (!to) setListedAt(now);
+    const auto first = firstDay();
+    if (!first || compareInstants(*first, startOfDay(now)) >= 0) setFirstDay(to);
 }
 
 } // namespace quillet

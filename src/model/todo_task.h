@@ -40,6 +40,21 @@ public:
         setField(CompletedAtField, fromOptional(v));
     }
     void setDroppedAt(const std::optional<QDateTime>& v) { setField(DroppedAtField, fromOptional(v)); }
+
+    // Done: completedAt is set. Open: neither completed nor dropped.
+    bool isDone() const { return std::holds_alternative<QDateTime>(field(CompletedAtField)); }
+    bool isOpen() const {
+        return !isDone() && !std::holds_alternative<QDateTime>(field(DroppedAtField));
+    }
+
+    // Checks the task off at `at`, planning an unplanned task on that moment's day; or reopens a
+    // done task (its day stays).
+    void toggle(const QDateTime& at);
+    // Plans the task on a day, or returns it to Unplanned (none) as the newest entry there.
+    // firstDay follows the task while it is unset or not yet past (judged against `now`), and
+    // stays once it lies in the past.
+    void move(const std::optional<QDateTime>& to,
+              const QDateTime& now = QDateTime::currentDateTime());
 };
 
 using TaskPtr = std::shared_ptr<TodoTask>;

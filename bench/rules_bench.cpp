@@ -1,0 +1,144 @@
+// Times the rules that run on every evaluation of the window over five years of history:
+// 15,000 tasks, 10 dailies and 18,000 checks, held in memory.
+#include "model/daily_rules.h"
+#include "model/planning.h"
+#include "model/settings.h"
+#include "model/store_date.h"
+#include "model/streaks.h"
+#include "model/week_stats.h"
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <random>
+
+using namespace quillet;
+
+namespace {
+
+struct History {
+    TaskList tasks;
+    DailyList dailies;
+    CheckList checks;
+};
+
+// A date as it comes back from the store file.
+QDateTime stored(const QDateTime& date) {
+    return fromStoreSeconds(toStoreSeconds(date));
+}
+
+History makeHistory(const QDate& today) {
+    History h;
+    std::mt19937 rng(20241030);
+    const auto chance = [&](double p) { return std::uniform_real_distribution<>(0, 1)(rng) < p; };
+    const QDate first = today.addDays(-5 * 365);
+    const qint64 span = first.daysTo(today) + 1;
+    for (int i = 0; i < 15000; ++i) {
+        const QDate date = first.addDays(qint64(i) * span / 15000);
+        const QDateTime day = stored(date.startOfDay());
+        const QDateTime listed = stored(day.addSecs(-3600 * qint64(rng() % 72)));
+        const bool followUp = chance(0.05);
+        const bool unplanned = chance(0.01);
+        auto task = std::make_shared<TodoTask>(
+            (followUp ? followUpPrefix : QString()) + QStringLiteral("Task %1").arg(i),
+            qint64(rng() % 10 + 1), unplanned ? std::nullopt : std::optional(day), listed);
+        if (!unplanned && chance(0.1))
+            task->setFirstDay(stored(date.addDays(-qint64(rng() % 3 + 1)).startOfDay()));
+        const bool past = date < today.addDays(-7);
+        if (past) {
+            if (chance(0.995)) {
+                if (chance(0.91))
+                    task->setCompletedAt(stored(day.addSecs(3600 * 17)));
+                else
+                    task->setDroppedAt(stored(day.addSecs(3600 * 20)));
+            }
+        } else if (chance(0.5)) {
+            task->setCompletedAt(stored(day.addSecs(3600 * 17)));
+        }
+        h.tasks.push_back(task);
+    }
+    for (int i = 0; i < 10; ++i) {
+        auto daily = std::make_shared<DailyTask>(QStringLiteral("Habit %1").arg(i), i,
+                                                 stored(first.startOfDay().addSecs(3600 * 9 + i)));
+        daily->setWeekdays(i < 6 ? 127 : 62);
+        h.dailies.push_back(daily);
+    }
+    // Every due day done (the longest walks), plus duplicate marks up to 18,000.
+    for (QDate date = first; date <= today; date = date.addDays(1)) {
+        const QDateTime day = stored(date.startOfDay());
+        for (const DailyPtr& daily : h.dailies)
+            if (isDailyDue(*daily, day))
+                h.checks.push_back(std::make_shared<DailyCheck>(daily->id(), day));
+    }
+    for (size_t i = 0; h.checks.size() < 18000; i += 7)
+        h.checks.push_back(
+            std::make_shared<DailyCheck>(h.checks[i]->dailyID(), h.checks[i]->day()));
+    return h;
+}
+
+// The median of `runs` timed calls; the first call (cold caches) is printed on its own.
+template <typename F> double medianMs(F&& body, int runs) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        body();
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::printf("  first call %.3f ms\n", times.front());
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+void report(const char* what, double ms, double aim) {
+    std::printf("%-44s %8.3f ms   (aim <= %.0f ms: %s)\n", what, ms, aim,
+                ms <= aim ? "met" : "MISSED");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QTemporaryDir config; // keep the user's own settings out of it
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    QCoreApplication app(argc, argv);
+
+    const QDate todayDate(2024, 10, 30);
+    const QDateTime today = todayDate.startOfDay();
+    const History h = makeHistory(todayDate);
+    std::printf("history: %zu tasks, %zu dailies, %zu checks, TZ=%s\n", h.tasks.size(),
+                h.dailies.size(), h.checks.size(), qgetenv("TZ").constData());
+
+    size_t sink = 0;
+    const double root = medianMs(
+        [&] {
+            sink += leftovers(h.tasks, today).size();
+            sink += tasks(today, h.tasks).size();
+            sink += dailyBadge(h.dailies, h.checks, today).has_value();
+        },
+        51);
+    report("root view (leftovers, today's tasks, badge)", root, 2);
+    const DateInterval week = weekInterval(today, Settings::shared().resetWeekday());
+    std::printf("%-44s %8.3f ms\n", "weekStats",
+                medianMs([&] { sink += size_t(weekStats(h.tasks, week).planned); }, 51));
+    report("taskStreak", medianMs([&] { sink += size_t(taskStreak(h.tasks, today).best); }, 21),
+           10);
+    DailyKeySet done;
+    std::printf("%-44s %8.3f ms\n", "doneKeys (built once per evaluation)",
+                medianMs([&] { done = doneKeys(h.checks); }, 21));
+    report("allDailiesStreak",
+           medianMs([&] { sink += size_t(allDailiesStreak(h.dailies, done, today)); }, 21), 10);
+    report("dailyStreak, all ten",
+           medianMs(
+               [&] {
+                   for (const DailyPtr& d : h.dailies)
+                       sink += size_t(dailyStreak(*d, done, today));
+               },
+               21),
+           10);
+    std::printf("(streaks: all dailies %lld, first daily %lld, tasks %lld/%lld; sink %zu)\n",
+                allDailiesStreak(h.dailies, done, today),
+                dailyStreak(*h.dailies.front(), done, today), taskStreak(h.tasks, today).current,
+                taskStreak(h.tasks, today).best, sink);
+    return 0;
+}

@@ -1,0 +1,79 @@
+#pragma once
+#include "model/calendar.h"
+#include "model/daily_check.h"
+#include "model/daily_task.h"
+#include <optional>
+#include <set>
+#include <unordered_set>
+
+namespace quillet {
+
+class ModelContext;
+
+// One done mark: a daily's id and the start of the day it was done.
+struct DailyKey {
+    QUuid id;
+    QDateTime day;
+    bool operator==(const DailyKey& other) const {
+        return id == other.id && sameInstant(day, other.day);
+    }
+};
+struct DailyKeyHash {
+    size_t operator()(const DailyKey& key) const noexcept {
+        return qHash(key.id) ^ (InstantHash()(key.day) * 0x9e3779b97f4a7c15ull);
+    }
+};
+using DailyKeySet = std::unordered_set<DailyKey, DailyKeyHash>;
+
+// The Daily tile's badge for a day: how many due dailies are left, or all done. Held as an
+// optional that is empty when nothing is due.
+class DailyBadge {
+public:
+    static DailyBadge left(qint64 count) { return DailyBadge(false, count); }
+    static DailyBadge allDone() { return DailyBadge(true, 0); }
+    bool isAllDone() const { return allDone_; }
+    qint64 leftCount() const { return allDone_ ? 0 : count_; }
+    bool operator==(const DailyBadge& other) const {
+        return allDone_ == other.allDone_ && (allDone_ || count_ == other.count_);
+    }
+
+private:
+    DailyBadge(bool allDone, qint64 count) : allDone_(allDone), count_(count) {}
+    bool allDone_;
+    qint64 count_;
+};
+
+// The bit of a calendar weekday (1 Sunday … 7 Saturday) in DailyTask::weekdays: 1 << (w − 1)
+// for 1 … 64, else 0.
+qint64 weekdayBit(qint64 weekday);
+// "Every day", "Weekends", "Weekdays", or the short names of the set weekdays in the locale's
+// week order, joined as a list.
+QString repeatSummary(qint64 weekdays);
+
+// Whether the daily repeats on the day's weekday and exists by then (from the start of its
+// creation day on).
+bool isDailyDue(const DailyTask& daily, const QDateTime& on);
+// The dailies due on a day, in dailyOrder (stable).
+DailyList dueDailies(const QDateTime& on, const DailyList& in);
+// a before b: lower order first, then earlier creation.
+bool dailyOrder(const DailyPtr& a, const DailyPtr& b);
+// Applies a drag inside the shown list `visible` (source offsets moved as one block in front of
+// the row at `toOffset` before the move) to the order of all dailies: the shown dailies take,
+// in their new order, the places they held among all; the others stay. Renumbers all 0 … n − 1.
+void reorderDailies(const DailyList& visible, const DailyList& all,
+                    const std::set<int>& fromOffsets, int toOffset);
+
+DailyKeySet doneKeys(const CheckList& checks);
+bool isDailyDone(const DailyTask& daily, const QDateTime& on, const CheckList& checks);
+// Deletes the daily's checks of that day, or inserts one when there is none.
+void toggleDaily(const DailyTask& daily, const QDateTime& on, const CheckList& checks,
+                 ModelContext& context);
+// Inserts a new daily at the end of the order.
+void addDaily(const QString& title, const DailyList& dailies, ModelContext& context,
+              const QDateTime& now = QDateTime::currentDateTime());
+// Deletes the daily's checks of every day, then the daily.
+void deleteDaily(const DailyPtr& daily, const CheckList& checks, ModelContext& context);
+std::optional<DailyBadge> dailyBadge(const DailyList& dailies, const CheckList& checks,
+                                     const QDateTime& on);
+
+} // namespace quillet

@@ -1,0 +1,135 @@
+#include "model/planning.h"
+#include <QCryptographicHash>
+#include <QHash>
+#include <algorithm>
+#include <cmath>
+
+namespace quillet {
+
+namespace {
+// Appended to a leftover's id before hashing; the same in every build.
+constexpr char keptCopySuffix[] = "KEPT";
+} // namespace
+
+bool isFollowUpTitle(const QString& title) {
+    return title.startsWith(followUpPrefix);
+}
+
+bool priorityOrder(const TaskPtr& a, const TaskPtr& b) {
+    return a->priority() > b->priority();
+}
+
+bool listedOrder(const TaskPtr& a, const TaskPtr& b) {
+    return isBefore(a->listedAt(), b->listedAt());
+}
+
+void spread(const TaskList& tasks, const DayList& over, const TaskList& existing,
+            const QDateTime& now) {
+    const size_t n = over.size();
+    if (n == 0) return;
+    std::vector<qint64> load(n, 0);
+    for (const TaskPtr& task : existing) {
+        if (!task->isOpen()) continue;
+        const auto day = task->day();
+        if (!day) continue;
+        for (size_t i = 0; i < n; ++i)
+            if (sameInstant(*day, over[i])) ++load[i];
+    }
+    qint64 total = qint64(tasks.size());
+    for (qint64 l : load)
+        total += l;
+    const qint64 cap = qint64(std::ceil(double(total) / double(n)));
+
+    TaskList ordered = tasks;
+    std::stable_sort(ordered.begin(), ordered.end(), priorityOrder);
+    size_t cursor = 0;
+    for (const TaskPtr& task : ordered) {
+        size_t i = n - 1;
+        for (size_t j = cursor; j + 1 < n; ++j) {
+            if (load[j] < cap) {
+                i = j;
+                break;
+            }
+        }
+        task->move(over[i], now);
+        ++load[i];
+        cursor = i;
+    }
+}
+
+QDateTime defaultDay(qint64 forPriority, const QDateTime& from, int weekStart) {
+    const DayList days = remainingWorkDays(from, weekStart);
+    size_t index = 3;
+    if (forPriority >= 9)
+        index = 0;
+    else if (forPriority >= 7)
+        index = 1;
+    else if (forPriority >= 4)
+        index = 2;
+    return days[std::min(index, days.size() - 1)];
+}
+
+void carryOver(const TaskList& tasks, const QDateTime& to, int weekStart) {
+    const QDateTime weekStartDay = weekInterval(to, weekStart).start;
+    for (const TaskPtr& task : tasks) {
+        if (!task->isOpen()) continue;
+        const auto day = task->day();
+        if (day && compareInstants(weekStartDay, *day) <= 0 && isBefore(*day, to)) task->setDay(to);
+    }
+}
+
+TaskList leftovers(const TaskList& tasks, const QDateTime& asOf, int weekStart) {
+    const QDateTime weekStartDay = weekInterval(asOf, weekStart).start;
+    TaskList result;
+    for (const TaskPtr& task : tasks) {
+        if (!task->isOpen()) continue;
+        const auto day = task->day();
+        if (day ? isBefore(*day, weekStartDay) : isBefore(task->listedAt(), weekStartDay))
+            result.push_back(task);
+    }
+    std::stable_sort(result.begin(), result.end(), priorityOrder);
+    return result;
+}
+
+QString followUpTitle(const TodoTask& task) {
+    const QString title = task.title();
+    return isFollowUpTitle(title) ? title : followUpPrefix + title;
+}
+
+TaskPtr makeFollowUp(TodoTask& task, const QDateTime& on, const QDateTime& now) {
+    if (!task.isDone()) task.toggle(now);
+    return std::make_shared<TodoTask>(followUpTitle(task), task.priority(), on, now);
+}
+
+QUuid keptCopyId(const QUuid& of) {
+    QCryptographicHash sha(QCryptographicHash::Sha256);
+    sha.addData(of.toRfc4122());
+    sha.addData(QByteArrayView(keptCopySuffix, 4));
+    return QUuid::fromRfc4122(sha.result().left(16));
+}
+
+TaskPtr keptCopy(const TodoTask& of, qint64 priority, const QDateTime& now) {
+    auto copy = std::make_shared<TodoTask>(of.title(), priority, std::nullopt, now);
+    copy->setId(keptCopyId(of.id()));
+    return copy;
+}
+
+TaskList duplicates(const TaskList& in) {
+    QHash<QUuid, TaskList> groups;
+    std::vector<QUuid> seen; // first-seen order, so the result does not depend on hashing
+    for (const TaskPtr& task : in) {
+        auto& group = groups[task->id()];
+        if (group.empty()) seen.push_back(task->id());
+        group.push_back(task);
+    }
+    TaskList result;
+    for (const QUuid& id : seen) {
+        TaskList& group = groups[id];
+        if (group.size() < 2) continue;
+        std::stable_sort(group.begin(), group.end(), listedOrder);
+        result.insert(result.end(), group.begin() + 1, group.end());
+    }
+    return result;
+}
+
+} // namespace quillet

@@ -1,0 +1,58 @@
+#include "model/week_rules.h"
+#include <algorithm>
+
+namespace quillet {
+
+DateInterval weekInterval(const QDateTime& containing, int weekStart) {
+    if (weekStart < 1 || weekStart > 7) weekStart = 1;
+    const QDate day = localDate(containing);
+    const int offset = (calendarWeekday(day) - weekStart + 7) % 7;
+    const QDate start = day.addDays(-offset);
+    return {startOfDay(start), startOfDay(start.addDays(7))};
+}
+
+DayList workDays(const DateInterval& in) {
+    DayList days;
+    days.reserve(6);
+    for (int i = 1; i <= 6; ++i)
+        days.push_back(addDays(in.start, i));
+    return days;
+}
+
+DayList remainingWorkDays(const QDateTime& from, int weekStart) {
+    const QDateTime today = startOfDay(from);
+    DayList days = workDays(weekInterval(today, weekStart));
+    std::erase_if(days, [&](const QDateTime& day) { return isBefore(day, today); });
+    if (days.empty()) days.push_back(today);
+    return days;
+}
+
+bool unplannedOrder(const TaskPtr& a, const TaskPtr& b) {
+    if (a->priority() != b->priority()) return a->priority() > b->priority();
+    return isBefore(a->listedAt(), b->listedAt());
+}
+
+bool dayListOrder(const TaskPtr& a, const TaskPtr& b) {
+    if (a->isDone() != b->isDone()) return !a->isDone();
+    return unplannedOrder(a, b);
+}
+
+TaskList unplannedTasks(const TaskList& in) {
+    TaskList result;
+    for (const TaskPtr& task : in)
+        if (!task->day() && task->isOpen()) result.push_back(task);
+    std::stable_sort(result.begin(), result.end(), unplannedOrder);
+    return result;
+}
+
+TaskList tasks(const QDateTime& on, const TaskList& in) {
+    TaskList result;
+    for (const TaskPtr& task : in) {
+        const auto day = task->day();
+        if (day && sameInstant(*day, on) && !task->droppedAt()) result.push_back(task);
+    }
+    std::stable_sort(result.begin(), result.end(), dayListOrder);
+    return result;
+}
+
+} // namespace quillet

@@ -1,0 +1,50 @@
+#pragma once
+#include <QDate>
+#include <QString>
+#include <vector>
+
+namespace quillet {
+
+// A one-shot local notification that fires when the calendar reaches `date` at hour:minute.
+struct NotificationRequest {
+    QString identifier;
+    QString title;
+    QString body;
+    bool defaultSound = true; // the notification service's default sound
+    QDate date;
+    int hour = 0;
+    int minute = 0;
+    bool operator==(const NotificationRequest&) const = default;
+};
+
+// The program's pending notification requests, as kept by the notification service.
+class NotificationCenter {
+public:
+    virtual ~NotificationCenter() = default;
+    // Drops every pending request of the program (delivered ones are left alone).
+    virtual void removeAllPendingRequests() = 0;
+    // Hands a request over without waiting; a request with an identifier already pending
+    // replaces it.
+    virtual void add(const NotificationRequest& request) = 0;
+};
+
+// Keeps the requests in memory and records the calls, for tests.
+class RecordingNotificationCenter : public NotificationCenter {
+public:
+    struct Call {
+        enum Kind { RemoveAll, Add } kind;
+        NotificationRequest request; // for Add
+    };
+
+    void removeAllPendingRequests() override;
+    void add(const NotificationRequest& request) override;
+
+    const std::vector<NotificationRequest>& pending() const { return pending_; }
+    const std::vector<Call>& calls() const { return calls_; }
+
+private:
+    std::vector<NotificationRequest> pending_;
+    std::vector<Call> calls_;
+};
+
+} // namespace quillet

@@ -1,0 +1,198 @@
+#include "model/model_container.h"
+#include "test_support.h"
+#include <QProcess>
+
+using namespace quillet;
+
+namespace {
+
+struct Run {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+QString text(const QUuid& id) {
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+QDateTime today() {
+    return QDate::currentDate().startOfDay();
+}
+
+} // namespace
+
+// Runs the real quillet-action binary on a store in a temporary data folder.
+class SystemActionsTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> data;
+
+    Run run(const QStringList& args) {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), data->path());
+        process.setProcessEnvironment(env);
+        process.start(qEnvironmentVariable("QUILLET_ACTION_BINARY"), args);
+        if (!process.waitForFinished(30000)) return {};
+        Run result;
+        result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        result.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+        result.err = QString::fromLocal8Bit(process.readAllStandardError());
+        return result;
+    }
+
+    // The store the child opens: the same standard paths, pointed at this test's folder.
+    QString storePath() const { return storeURL(); }
+
+private slots:
+    void initTestCase() {
+        QVERIFY2(QFileInfo(qEnvironmentVariable("QUILLET_ACTION_BINARY")).isExecutable(),
+                 "QUILLET_ACTION_BINARY must name the built quillet-action");
+    }
+
+    void init() {
+        data = std::make_unique<QTemporaryDir>();
+        QVERIFY(data->isValid());
+        qputenv("XDG_DATA_HOME", data->path().toUtf8());
+    }
+
+    void helpNamesActionsAndParameters() {
+        const Run r = run({QStringLiteral("--help")});
+        QCOMPARE(r.status, 0);
+        for (const char* name :
+             {"Toggle task", "Toggle daily", "Task ID", "Daily ID", "toggle-task", "toggle-daily"})
+            QVERIFY2(r.out.contains(QLatin1String(name)), name);
+    }
+
+    void taskTogglesDoneAndOpenOnToday() {
+        auto window = makeContainer(storePath(), false); // an open window on the same store
+        auto& ctx = window->mainContext();
+        auto task = std::make_shared<TodoTask>(QStringLiteral("Call the bank"), 5, std::nullopt);
+        ctx.insert(task);
+        ctx.save();
+
+        const QDateTime before = QDateTime::currentDateTime().addMSecs(-1);
+        Run r = run({QStringLiteral("toggle-task"), text(task->id())});
+        const QDateTime after = QDateTime::currentDateTime().addMSecs(1);
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.err, QString());
+        // The window learns of it from the store itself.
+        QVERIFY(test::waitUntil([&] { return task->completedAt().has_value(); }));
+        QVERIFY(*task->completedAt() >= before && *task->completedAt() <= after);
+        QCOMPARE(task->day(), std::optional<QDateTime>(today()));
+        QCOMPARE(task->firstDay(), std::optional<QDateTime>(today()));
+
+        r = run({QStringLiteral("toggle-task"), text(task->id()).toLower()});
+        QCOMPARE(r.status, 0);
+        QVERIFY(test::waitUntil([&] { return !task->completedAt().has_value(); }));
+        QCOMPARE(task->day(), std::optional<QDateTime>(today()));
+        QCOMPARE(ctx.tasks().size(), size_t(1));
+    }
+
+    void sharedIdTogglesEarliestListed() {
+        const QUuid id = QUuid::createUuid();
+        {
+            auto c = makeContainer(storePath(), false);
+            const QDateTime now = QDateTime::currentDateTime();
+            auto later =
+                std::make_shared<TodoTask>(QStringLiteral("later copy"), 5, std::nullopt, now);
+            auto earlier = std::make_shared<TodoTask>(QStringLiteral("earlier copy"), 5,
+                                                      std::nullopt, now.addDays(-2));
+            later->setId(id);
+            earlier->setId(id);
+            c->mainContext().insert(later); // first in store order
+            c->mainContext().insert(earlier);
+            c->mainContext().save();
+        }
+        QCOMPARE(run({QStringLiteral("toggle-task"), text(id)}).status, 0);
+        auto c = makeContainer(storePath(), false);
+        const auto& tasks = c->mainContext().tasks();
+        QCOMPARE(tasks.size(), size_t(2));
+        QVERIFY(!tasks[0]->completedAt());
+        QVERIFY(tasks[1]->completedAt());
+    }
+
+    void dailyTogglesTodaysMark() {
+        auto window = makeContainer(storePath(), false);
+        auto& ctx = window->mainContext();
+        auto daily = std::make_shared<DailyTask>(QStringLiteral("Stretch"), 0);
+        auto other = std::make_shared<DailyTask>(QStringLiteral("Read"), 1);
+        ctx.insert(daily);
+        ctx.insert(other);
+        // Two marks of today (as two synced devices can leave), one of yesterday, one of
+        // another daily: one toggle removes both of today's and nothing else.
+        ctx.insert(std::make_shared<DailyCheck>(daily->id(), today()));
+        ctx.insert(std::make_shared<DailyCheck>(daily->id(), today()));
+        ctx.insert(std::make_shared<DailyCheck>(daily->id(), today().addDays(-1)));
+        ctx.insert(std::make_shared<DailyCheck>(other->id(), today()));
+        ctx.save();
+        auto todays = [&] {
+            int n = 0;
+            for (const auto& c : ctx.checks())
+                n += c->dailyID() == daily->id() && c->day() == today();
+            return n;
+        };
+
+        QCOMPARE(run({QStringLiteral("toggle-daily"), text(daily->id())}).status, 0);
+        QVERIFY(test::waitUntil([&] { return todays() == 0; }));
+        QCOMPARE(ctx.checks().size(), size_t(2));
+
+        QCOMPARE(run({QStringLiteral("toggle-daily"), text(daily->id())}).status, 0);
+        QVERIFY(test::waitUntil([&] { return todays() == 1; }));
+        QCOMPARE(run({QStringLiteral("toggle-daily"), text(daily->id())}).status, 0);
+        QVERIFY(test::waitUntil([&] { return todays() == 0; }));
+        QCOMPARE(ctx.checks().size(), size_t(2));
+    }
+
+    void failuresChangeNothing_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        const QString unknown = QStringLiteral("0F0E0D0C-0B0A-4908-8706-050403020100");
+        QTest::newRow("task id not a UUID")
+            << QStringList{"toggle-task", "not-a-uuid"} << 1
+            << QStringLiteral("Task ID \"not-a-uuid\" is not a UUID.");
+        QTest::newRow("empty daily id") << QStringList{"toggle-daily", ""} << 1
+                                        << QStringLiteral("Daily ID \"\" is not a UUID.");
+        QTest::newRow("braced id")
+            << QStringList{"toggle-task", "{" + unknown + "}"} << 1
+            << QStringLiteral("Task ID \"{%1}\" is not a UUID.").arg(unknown);
+        QTest::newRow("no such task") << QStringList{"toggle-task", unknown} << 1
+                                      << QStringLiteral("No task has the id %1.").arg(unknown);
+        QTest::newRow("no such daily") << QStringList{"toggle-daily", unknown.toLower()} << 1
+                                       << QStringLiteral("No daily has the id %1.").arg(unknown);
+        QTest::newRow("unknown action") << QStringList{"toggle-week", unknown} << 2 << "Usage";
+        QTest::newRow("missing id") << QStringList{"toggle-task"} << 2 << "Usage";
+    }
+    void failuresChangeNothing() {
+        QFETCH(QStringList, args);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        {
+            auto c = makeContainer(storePath(), false);
+            auto daily = std::make_shared<DailyTask>(QStringLiteral("Stretch"), 0);
+            c->mainContext().insert(std::make_shared<TodoTask>(QStringLiteral("Open")));
+            c->mainContext().insert(daily);
+            c->mainContext().insert(std::make_shared<DailyCheck>(daily->id(), today()));
+            c->mainContext().save();
+        }
+        const Run r = run(args);
+        QCOMPARE(r.status, status);
+        QVERIFY2(r.err.startsWith(message), qPrintable(r.err));
+        auto c = makeContainer(storePath(), false);
+        QCOMPARE(c->mainContext().tasks().size(), size_t(1));
+        QVERIFY(!c->mainContext().tasks()[0]->completedAt());
+        QVERIFY(!c->mainContext().tasks()[0]->day());
+        QCOMPARE(c->mainContext().checks().size(), size_t(1));
+    }
+
+    void storeThatCannotOpenFails() {
+        QVERIFY(QDir().mkpath(storePath())); // a folder where the store file belongs
+        const Run r = run({QStringLiteral("toggle-task"), text(QUuid::createUuid())});
+        QCOMPARE(r.status, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("not a store file")), qPrintable(r.err));
+    }
+};
+
+QUILLET_TEST_MAIN(SystemActionsTest)
+#include "test_system_actions.moc"
