@@ -74,10 +74,10 @@ void RootView::evaluate() {
                    [&] { carryOver(context.tasks(), today_); });
 
     tasks_ = context.tasks();
-    leftovers_ = leftovers(tasks_, today_);
+    leftovers_ = quillet::leftovers(tasks_, today_);
     todaysTasks_ = tasks(today_, tasks_);
     const bool dailyOn = settings.boolValue(QStringLiteral("dailyEnabled"));
-    badge_ = dailyOn ? dailyBadge(context.dailies(), context.checks(), today_)
+    badge_ = dailyOn ? quillet::dailyBadge(context.dailies(), context.checks(), today_)
                      : std::optional<DailyBadge>();
 
     ShellState state;
