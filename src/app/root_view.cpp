@@ -5,6 +5,7 @@
 #include "model/planning.h"
 #include "model/settings.h"
 #include "model/week_rules.h"
+#include "views/plan/review_view.h"
 #include <QVBoxLayout>
 
 namespace quillet {
@@ -16,6 +17,19 @@ RootView::RootView(ModelContext& context, const QDateTime& today, QWidget* paren
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(shell_);
+    // The sheet shows the review; new leftovers update it in place so each card keeps its state.
+    review_->makeContent = [this](const TaskList& leftovers, const QDateTime& today,
+                                  QWidget* parent) {
+        auto* view = new ReviewView(*context_, parent);
+        view->setLeftovers(leftovers, today);
+        return view;
+    };
+    review_->updateContent = [this](QWidget* content, const TaskList& leftovers,
+                                    const QDateTime& today) {
+        auto* view = static_cast<ReviewView*>(content);
+        view->setContext(*context_);
+        view->setLeftovers(leftovers, today);
+    };
     connect(&context, &ModelContext::changed, this, &RootView::evaluate);
     connect(&Settings::shared(), &Settings::changed, this, [this](const QString& key) {
         if (key == QLatin1String("dailyEnabled") || key == QLatin1String("resetWeekday"))

@@ -1,0 +1,38 @@
+#pragma once
+#include <QWidget>
+
+class QLabel;
+class QSlider;
+
+namespace quillet {
+
+// The "Priority" row: a label, a slider over 1 … 10 and the number in the priority's tint. It
+// edits the priority its owner binds to it: priorityChanged reports every new value, whether
+// the slider or setPriority wrote it.
+class PriorityPicker : public QWidget {
+    Q_OBJECT
+public:
+    explicit PriorityPicker(int priority = 5, QWidget* parent = nullptr);
+
+    int priority() const { return priority_; }
+    void setPriority(int priority);
+
+    QSlider* slider() const { return slider_; }
+    QString numberText() const;
+
+    // The value a slider position stands for: the nearest whole number, halves away from zero.
+    static int priorityFromSlider(double value);
+
+signals:
+    void priorityChanged(int priority);
+
+private:
+    void showPriority();
+
+    int priority_;
+    QLabel* label_;
+    QSlider* slider_;
+    QLabel* number_;
+};
+
+} // namespace quillet

@@ -1,0 +1,211 @@
+#include "views/plan/review_card.h"
+#include "app/palette.h"
+#include "model/calendar.h"
+#include "views/plan/priority_picker.h"
+#include "views/plan/smooth_spring.h"
+#include "views/plan/text_style.h"
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <cmath>
+
+namespace quillet {
+
+namespace {
+constexpr qreal cornerRadius = 24;
+
+QLabel* plainLabel(QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+void setTextColor(QWidget* widget, const QColor& color) {
+    QPalette p = widget->palette();
+    p.setColor(QPalette::WindowText, color); // every colour group: a card below the top one
+    p.setColor(QPalette::Text, color);       // is disabled but must look the same
+    widget->setPalette(p);
+}
+} // namespace
+
+SwipeOutcome swipeOutcome(qreal width) {
+    if (width > ReviewCard::swipeThreshold) return SwipeOutcome::keep;
+    if (width < -ReviewCard::swipeThreshold) return SwipeOutcome::letGo;
+    return SwipeOutcome::springBack;
+}
+
+QString ReviewCard::origin(const TodoTask& task) {
+    const auto day = task.day();
+    if (!day) return QStringLiteral("Never got planned");
+    return QStringLiteral("From last ") +
+           QLocale().dayName(localDate(*day).dayOfWeek(), QLocale::LongFormat);
+}
+
+ReviewCard::ReviewCard(TaskPtr task, int depth, const QString& position,
+                       std::function<void(int)> onKeep, std::function<void()> onLetGo, int priority,
+                       QWidget* parent)
+    : QWidget(parent), task_(std::move(task)), depth_(depth), onKeep_(std::move(onKeep)),
+      onLetGo_(std::move(onLetGo)), origin_(plainLabel(this)), position_(plainLabel(this)),
+      title_(plainLabel(this)), picker_(new PriorityPicker(priority, this)),
+      letGo_(new QPushButton(QStringLiteral("Let go"), this)),
+      keep_(new QPushButton(QStringLiteral("Keep for this week"), this)) {
+    // Only the rounded card is drawn; its corners stay see-through.
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAutoFillBackground(false);
+
+    QFont caption = textFont(TextStyle::caption, QFont::DemiBold);
+    caption.setCapitalization(QFont::AllUppercase);
+    origin_->setFont(caption);
+    origin_->setText(origin(*task_));
+    position_->setFont(caption);
+    position_->setText(position);
+    title_->setFont(textFont(TextStyle::title2, QFont::Bold));
+    title_->setWordWrap(true);
+    title_->setText(task_->title());
+    title_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+
+    const QFont buttonFont = textFont(TextStyle::body, QFont::Medium);
+    for (QPushButton* button : {letGo_, keep_}) {
+        button->setFont(buttonFont);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setMinimumHeight(30);
+        button->setAutoDefault(false);
+    }
+
+    auto* captionLine = new QHBoxLayout;
+    captionLine->setContentsMargins(0, 0, 0, 0);
+    captionLine->addWidget(origin_);
+    captionLine->addStretch(1);
+    captionLine->addWidget(position_);
+
+    auto* actions = new QHBoxLayout;
+    actions->setContentsMargins(0, 0, 0, 0);
+    actions->addWidget(letGo_);
+    actions->addStretch(1);
+    actions->addWidget(keep_);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(20);
+    column->addLayout(captionLine);
+    column->addWidget(title_);
+    column->addWidget(picker_);
+    column->addLayout(actions);
+
+    connect(letGo_, &QPushButton::clicked, this, [this] {
+        if (onLetGo_) onLetGo_();
+    });
+    connect(keep_, &QPushButton::clicked, this, [this] {
+        if (onKeep_) onKeep_(this->priority());
+    });
+    Palette::follow(this, [this] { applyLook(); });
+}
+
+void ReviewCard::applyLook() {
+    setTextColor(origin_, Palette::inkSecondary());
+    setTextColor(position_, Palette::inkSecondary());
+    setTextColor(title_, Palette::ink());
+    letGo_->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: 1px "
+                       "solid %3; border-radius: 15px; padding: 0 16px; }"
+                       "QPushButton:pressed { background: %3; }")
+            .arg(Palette::fill().name(), Palette::ink().name(), Palette::hairline().name()));
+    keep_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: "
+                                        "none; border-radius: 15px; padding: 0 16px; }"
+                                        "QPushButton:pressed { background: %2; }")
+                             .arg(Palette::accent().name(), Palette::accent().darker(115).name()));
+    update();
+}
+
+QString ReviewCard::position() const {
+    return position_->text();
+}
+void ReviewCard::setPosition(const QString& position) {
+    position_->setText(position);
+}
+int ReviewCard::priority() const {
+    return picker_->priority();
+}
+QString ReviewCard::originText() const {
+    return origin_->text();
+}
+QString ReviewCard::titleText() const {
+    return title_->text();
+}
+
+QString ReviewCard::hintText() const {
+    return drag_.x() > 0 ? QStringLiteral("Keep") : QStringLiteral("Let go");
+}
+
+qreal ReviewCard::hintOpacity() const {
+    return std::min(std::abs(drag_.x()) / swipeThreshold, 1.0);
+}
+
+QColor ReviewCard::hintColor() const {
+    return drag_.x() > 0 ? Palette::accent() : Palette::inkSecondary();
+}
+
+void ReviewCard::setDrag(const QPointF& drag) {
+    if (drag == drag_) return;
+    drag_ = drag;
+    emit dragMoved();
+}
+
+void ReviewCard::dragChanged(const QPointF& translation) {
+    if (springBack_) {
+        springBack_->stop();
+        springBack_->deleteLater();
+        springBack_ = nullptr;
+    }
+    setDrag(translation);
+}
+
+void ReviewCard::dragEnded(const QPointF& translation) {
+    setDrag(translation);
+    switch (swipeOutcome(translation.x())) {
+    case SwipeOutcome::keep:
+        // The card leaves from where it was released.
+        if (onKeep_) onKeep_(priority());
+        return;
+    case SwipeOutcome::letGo:
+        if (onLetGo_) onLetGo_();
+        return;
+    case SwipeOutcome::springBack:
+        break;
+    }
+    if (springBack_) springBack_->deleteLater();
+    springBack_ = new QVariantAnimation(this);
+    springBack_->setDuration(smoothSpringDuration);
+    springBack_->setEasingCurve(smoothSpringCurve());
+    springBack_->setStartValue(drag_);
+    springBack_->setEndValue(QPointF());
+    connect(springBack_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& v) { setDrag(v.toPointF()); });
+    connect(springBack_, &QVariantAnimation::finished, this, [this] {
+        setDrag(QPointF());
+        springBack_->deleteLater();
+        springBack_ = nullptr;
+    });
+    springBack_->start();
+}
+
+void ReviewCard::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    p.fillPath(shape, Palette::card());
+    // The hairline runs along the inside of the edge.
+    QPainterPath edge;
+    edge.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5,
+                        cornerRadius - 0.5);
+    p.setPen(QPen(Palette::hairline(), 1));
+    p.drawPath(edge);
+}
+
+} // namespace quillet

@@ -1,0 +1,267 @@
+// The review of leftovers: the swipe decision, the texts, keeping and letting go against a real
+// store, and the sheet that closes by itself once nothing is left.
+#include "app/palette.h"
+#include "app/review_sheet.h"
+#include "app/root_view.h"
+#include "model/calendar.h"
+#include "model/planning.h"
+#include "store_fixture.h"
+#include "test_support.h"
+#include "views/plan/priority_picker.h"
+#include "views/plan/review_card.h"
+#include "views/plan/review_view.h"
+#include <QGraphicsProxyWidget>
+#include <QGraphicsView>
+#include <QLabel>
+#include <QPushButton>
+
+using namespace quillet;
+
+namespace {
+// A Wednesday; with the default week (from Sunday) last week ended on Saturday the 9th.
+const QDateTime today = QDate(2024, 3, 13).startOfDay();
+const QDateTime lastThursday = QDate(2024, 3, 7).startOfDay();
+} // namespace
+
+class ReviewTest : public QObject {
+    Q_OBJECT
+    test::StoreFixture store;
+    ModelContext& context() { return store.context(); }
+
+    // Leftovers of priorities 9, 8, … planned on last Thursday.
+    TaskList addLeftovers(int count) {
+        for (int i = 0; i < count; ++i) {
+            auto task = std::make_shared<TodoTask>(QStringLiteral("Task %1").arg(i + 1), 9 - i,
+                                                   lastThursday, lastThursday);
+            context().insert(task);
+        }
+        return leftovers(context().tasks(), today);
+    }
+
+private slots:
+    void init() { store.open(); }
+    void cleanup() { store.close(); }
+
+    void swipeDecidesPastTheThreshold_data() {
+        QTest::addColumn<qreal>("width");
+        QTest::addColumn<int>("outcome");
+        QTest::newRow("121 keeps") << 121.0 << int(SwipeOutcome::keep);
+        QTest::newRow("120 springs back") << 120.0 << int(SwipeOutcome::springBack);
+        QTest::newRow("-120 springs back") << -120.0 << int(SwipeOutcome::springBack);
+        QTest::newRow("-121 lets go") << -121.0 << int(SwipeOutcome::letGo);
+        QTest::newRow("rest") << 0.0 << int(SwipeOutcome::springBack);
+    }
+    void swipeDecidesPastTheThreshold() {
+        QFETCH(qreal, width);
+        QFETCH(int, outcome);
+        QCOMPARE(int(swipeOutcome(width)), outcome);
+
+        auto task = std::make_shared<TodoTask>(QStringLiteral("t"), 6);
+        int kept = 0, letGo = 0;
+        ReviewCard card(
+            task, 0, "1 of 1", [&](int p) { kept = p; }, [&] { ++letGo; }, 6);
+        card.dragChanged(QPointF(width, 30));
+        card.dragEnded(QPointF(width, 30));
+        QCOMPARE(kept, outcome == int(SwipeOutcome::keep) ? 6 : 0);
+        QCOMPARE(letGo, outcome == int(SwipeOutcome::letGo) ? 1 : 0);
+        if (outcome == int(SwipeOutcome::springBack))
+            QVERIFY(test::waitUntil([&] { return card.drag().isNull(); }));
+        else
+            QCOMPARE(card.drag(), QPointF(width, 30)); // leaves from where it was released
+    }
+
+    void swipeHintFollowsTheDrag() {
+        Palette::setDark(false);
+        ReviewCard card(std::make_shared<TodoTask>(), 0, QString(), {}, {}, 5);
+        QCOMPARE(card.hintOpacity(), 0.0);
+        card.dragChanged(QPointF(60, 0));
+        QCOMPARE(card.hintText(), QStringLiteral("Keep"));
+        QCOMPARE(card.hintColor(), Palette::accent());
+        QCOMPARE(card.hintOpacity(), 0.5);
+        card.dragChanged(QPointF(-300, 0));
+        QCOMPARE(card.hintText(), QStringLiteral("Let go"));
+        QCOMPARE(card.hintColor(), Palette::inkSecondary());
+        QCOMPARE(card.hintOpacity(), 1.0);
+    }
+
+    void textsCountTheLeftovers_data() {
+        QTest::addColumn<int>("left");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<QString>("position");
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<QString>("button");
+        const QString rest = " left from last week. Keep what still matters.";
+        QTest::newRow("only one") << 1 << 1 << "1 of 1"
+                                  << "1 thing" + rest << "Let go of it";
+        QTest::newRow("first of five") << 5 << 5 << "1 of 5"
+                                       << "5 things" + rest << "Let go of all 5";
+        QTest::newRow("second of five") << 4 << 5 << "2 of 5"
+                                        << "4 things" + rest << "Let go of all 4";
+        QTest::newRow("last of five") << 1 << 5 << "5 of 5"
+                                      << "1 thing" + rest << "Let go of it";
+        QTest::newRow("more arrived") << 7 << 5 << "1 of 7"
+                                      << "7 things" + rest << "Let go of all 7";
+        QTest::newRow("not yet counted") << 12 << 0 << "1 of 12"
+                                         << "12 things" + rest << "Let go of all 12";
+    }
+    void textsCountTheLeftovers() {
+        QFETCH(int, left);
+        QFETCH(int, total);
+        QFETCH(QString, position);
+        QFETCH(QString, summary);
+        QFETCH(QString, button);
+        QCOMPARE(ReviewView::positionText(size_t(left), total), position);
+        QCOMPARE(ReviewView::summaryText(size_t(left)), summary);
+        QCOMPARE(ReviewView::letGoAllTitle(size_t(left)), button);
+    }
+
+    void cardSaysWhereTheTaskCameFrom() {
+        TodoTask planned(QStringLiteral("p"), 5, lastThursday);
+        TodoTask unplanned(QStringLiteral("u"), 5);
+        QCOMPARE(ReviewCard::origin(planned), QStringLiteral("From last Thursday"));
+        QCOMPARE(ReviewCard::origin(unplanned), QStringLiteral("Never got planned"));
+    }
+
+    void keepingReplacesTheLeftoverWithACopy() {
+        TaskList all = addLeftovers(5);
+        ReviewView view(context());
+        view.setLeftovers(all, today);
+        view.resize(480, 640);
+        view.show();
+        QCOMPARE(view.total(), 5);
+        QCOMPARE(view.dayLine(), QStringLiteral("Wednesday · Planning day"));
+        auto cards = view.cards();
+        QCOMPARE(cards.size(), size_t(3));
+        for (ReviewCard* card : cards)
+            QCOMPARE(card->position(), QStringLiteral("1 of 5"));
+        QVERIFY(cards[0]->isEnabled());
+        QVERIFY(!cards[1]->isEnabled() && !cards[2]->isEnabled()); // only the top card acts
+
+        // The second card's chosen priority stays with its record as the stack moves up.
+        cards[1]->picker()->setPriority(2);
+        const TaskPtr first = all[0];
+        cards[0]->picker()->setPriority(8);
+        cards[0]->keepButton()->click();
+
+        QVERIFY(first->droppedAt());
+        QCOMPARE(first->priority(), 9); // only the copy gets the chosen priority
+        TaskPtr copy;
+        for (const auto& task : context().tasks())
+            if (task->id() == keptCopyId(first->id())) copy = task;
+        QVERIFY(copy);
+        QCOMPARE(copy->title(), first->title());
+        QCOMPARE(copy->priority(), 8);
+        QVERIFY(!copy->day());
+        QVERIFY(copy->isOpen());
+        QCOMPARE(context().tasks().size(), size_t(6));
+
+        // The holder hands the new leftovers; the kept copy is not among them.
+        view.setLeftovers(leftovers(context().tasks(), today), today);
+        cards = view.cards();
+        QCOMPARE(cards.size(), size_t(3));
+        QCOMPARE(cards[0]->task(), all[1]);
+        QCOMPARE(cards[0]->priority(), 2);
+        QCOMPARE(cards[0]->position(), QStringLiteral("2 of 5"));
+        QVERIFY(cards[0]->isEnabled());
+        QCOMPARE(view.summary(), ReviewView::summaryText(4));
+    }
+
+    void lettingAllGoDropsEveryLeftover() {
+        TaskList all = addLeftovers(5);
+        ReviewView view(context());
+        view.setLeftovers(all, today);
+        view.show();
+        QCOMPARE(view.letGoAllButton()->text(), QStringLiteral("Let go of all 5"));
+        view.letGoAllButton()->click();
+        for (const auto& task : all)
+            QVERIFY(task->droppedAt()); // the two not shown as well
+        QCOMPARE(context().tasks().size(), size_t(5));
+        QVERIFY(view.cards().empty());
+    }
+
+    void swipeWithTheMouseKeepsTheTopCard() {
+        TaskList all = addLeftovers(2);
+        ReviewView view(context());
+        view.setLeftovers(all, today);
+        view.resize(480, 640);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QWidget* viewport = view.stackView()->viewport();
+        ReviewCard* top = view.cards().front();
+        // Grab the card by its title.
+        QLabel* title = nullptr;
+        for (QLabel* label : top->findChildren<QLabel*>())
+            if (label->text() == top->task()->title()) title = label;
+        QVERIFY(title);
+        const QPoint start = view.stackView()->mapFromScene(
+            top->graphicsProxyWidget()->mapToScene(QPointF(title->geometry().center())));
+
+        // A short movement starts no swipe.
+        QTest::mousePress(viewport, Qt::LeftButton, {}, start);
+        QTest::mouseMove(viewport, start + QPoint(15, 0));
+        QCOMPARE(top->drag(), QPointF());
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, start + QPoint(15, 0));
+        QVERIFY(!all[0]->droppedAt());
+
+        QTest::mousePress(viewport, Qt::LeftButton, {}, start);
+        for (int x = 30; x <= 150; x += 30)
+            QTest::mouseMove(viewport, start + QPoint(x, 4));
+        QCOMPARE(top->drag(), QPointF(150, 4));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, start + QPoint(150, 4));
+        QVERIFY(all[0]->droppedAt());
+        QCOMPARE(context().tasks().size(), size_t(3));
+    }
+
+    void titlesShowAsPlainText() {
+        auto task =
+            std::make_shared<TodoTask>(QStringLiteral("<b>x</b>"), 5, lastThursday, lastThursday);
+        context().insert(task);
+        ReviewView view(context());
+        view.setLeftovers({task}, today);
+        QLabel* title = nullptr;
+        for (QLabel* label : view.cards().front()->findChildren<QLabel*>())
+            if (label->text() == QStringLiteral("<b>x</b>")) title = label;
+        QVERIFY(title);
+        QCOMPARE(title->textFormat(), Qt::PlainText);
+    }
+
+    void sheetClosesOnceNothingIsLeft() {
+        TaskList all = addLeftovers(2);
+        QWidget window;
+        window.resize(900, 700);
+        RootView root(context(), today, &window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ReviewSheet* sheet = root.reviewSheet();
+        QVERIFY(test::waitUntil([&] { return sheet->isVisible(); }));
+        auto* view = qobject_cast<ReviewView*>(sheet->content());
+        QVERIFY(view);
+        QCOMPARE(view->total(), 2);
+        QCOMPARE(view->cards().size(), size_t(2));
+        // Neither Escape nor a stray Return decides anything.
+        QTest::keyClick(sheet, Qt::Key_Return);
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        QVERIFY(!all[0]->droppedAt() && !all[1]->droppedAt());
+        QVERIFY(sheet->isVisible());
+
+        view->letGo(all[0]);
+        QVERIFY(test::waitUntil([&] { return root.leftovers().size() == 1; }));
+        QCOMPARE(sheet->content(), view); // updated in place
+        QCOMPARE(view->cards().front()->position(), QStringLiteral("2 of 2"));
+        QVERIFY(sheet->isVisible());
+
+        view->keep(all[1], 3);
+        QVERIFY(test::waitUntil([&] { return !sheet->isVisible(); }));
+        QVERIFY(root.leftovers().empty());
+
+        // A review presented again later counts afresh.
+        context().insert(
+            std::make_shared<TodoTask>(QStringLiteral("late"), 4, lastThursday, lastThursday));
+        QVERIFY(test::waitUntil([&] { return sheet->isVisible(); }));
+        QCOMPARE(view->total(), 1);
+        QCOMPARE(view->cards().front()->position(), QStringLiteral("1 of 1"));
+    }
+};
+
+QUILLET_TEST_MAIN(ReviewTest)
+#include "test_review.moc"
