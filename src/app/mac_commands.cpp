@@ -84,7 +84,8 @@ void MacCommands::refresh() {
         bar_->clear();
         actions_.clear();
         for (size_t m = 0; m < current_.size(); ++m) {
-            QMenu* menu = bar_->addMenu(current_[m].title);
+            // Alt plus the title's first letter opens the menu, as Linux users expect.
+            QMenu* menu = bar_->addMenu(QLatin1Char('&') + current_[m].title);
             actions_.emplace_back();
             for (size_t i = 0; i < current_[m].items.size(); ++i) {
                 if (current_[m].items[i].separatorBefore) menu->addSeparator();

@@ -6,6 +6,7 @@
 #include "model/settings.h"
 #include "model/week_rules.h"
 #include "views/plan/review_view.h"
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace quillet {
@@ -56,7 +57,8 @@ void RootView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (started_) return;
     started_ = true;
-    evaluate(); // the review sheet needs the window on screen
+    // The review sheet goes over the window once the window is on screen and raised.
+    QTimer::singleShot(0, this, &RootView::evaluate);
 }
 
 void RootView::evaluate() {

@@ -98,7 +98,7 @@ private slots:
         QTest::keyClick(&window, Qt::Key_1, Qt::ControlModifier);
         QCOMPARE(shell->tab(), MacTab::daily);
         QMenu* go = window.menuBar()->actions().at(1)->menu();
-        QCOMPARE(go->title(), QStringLiteral("Go"));
+        QCOMPARE(go->title(), QStringLiteral("&Go"));
         QCOMPARE(go->actions().size(), 4);
         QCOMPARE(window.menuBar()->actions().at(0)->menu()->actions().at(0)->text(),
                  QStringLiteral("New Daily"));
