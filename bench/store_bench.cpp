@@ -28,12 +28,13 @@ int main(int argc, char** argv) {
         }
         std::vector<DailyPtr> dailies;
         for (int d = 0; d < 10; ++d) {
-            dailies.push_back(std::make_shared<DailyTask>(QStringLiteral("Daily %1").arg(d), d, start));
+            dailies.push_back(
+                std::make_shared<DailyTask>(QStringLiteral("Daily %1").arg(d), d, start));
             ctx.insert(dailies.back());
         }
         for (int c = 0; c < 18000; ++c)
-            ctx.insert(std::make_shared<DailyCheck>(dailies[size_t(c % 10)]->id(),
-                                                    QDate(2020, 1, 6).addDays(c / 10).startOfDay()));
+            ctx.insert(std::make_shared<DailyCheck>(
+                dailies[size_t(c % 10)]->id(), QDate(2020, 1, 6).addDays(c / 10).startOfDay()));
         ctx.save();
     }
 

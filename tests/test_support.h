@@ -19,9 +19,8 @@ inline QString isolateUserFolders() {
     qputenv("XDG_CACHE_HOME", root + "/cache");
     qputenv("XDG_RUNTIME_DIR", root + "/runtime");
     QDir().mkpath(home.path() + "/runtime");
-    QFile::setPermissions(home.path() + "/runtime", QFileDevice::ReadOwner |
-                                                        QFileDevice::WriteOwner |
-                                                        QFileDevice::ExeOwner);
+    QFile::setPermissions(home.path() + "/runtime",
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return home.path();
 }
 
@@ -33,16 +32,16 @@ template <typename F> bool waitUntil(F condition, int ms = 3000) {
 } // namespace quillet::test
 
 // Like QTEST_MAIN, with isolated user folders, a fixed time zone and the en_US locale.
-#define QUILLET_TEST_MAIN(TestClass)                                                             \
-    int main(int argc, char** argv) {                                                            \
-        quillet::test::isolateUserFolders();                                                     \
-        if (!qEnvironmentVariableIsSet("QUILLET_KEEP_TZ")) qputenv("TZ", "Europe/Berlin");      \
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));                   \
-        QApplication app(argc, argv);                                                            \
-        QApplication::setOrganizationName(QStringLiteral("Quillet"));                            \
-        QApplication::setApplicationName(QStringLiteral("Quillet"));                             \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                                 \
-        TestClass tc;                                                                            \
-        QTEST_SET_MAIN_SOURCE_PATH                                                               \
-        return QTest::qExec(&tc, argc, argv);                                                    \
+#define QUILLET_TEST_MAIN(TestClass)                                                               \
+    int main(int argc, char** argv) {                                                              \
+        quillet::test::isolateUserFolders();                                                       \
+        if (!qEnvironmentVariableIsSet("QUILLET_KEEP_TZ")) qputenv("TZ", "Europe/Berlin");         \
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));                     \
+        QApplication app(argc, argv);                                                              \
+        QApplication::setOrganizationName(QStringLiteral("Quillet"));                              \
+        QApplication::setApplicationName(QStringLiteral("Quillet"));                               \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
+        TestClass tc;                                                                              \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&tc, argc, argv);                                                      \
     }

@@ -18,8 +18,8 @@ std::vector<MenuModel> menuModel(const FocusedValues& focused, bool dailyOn,
                           focused.newTask ? focused.newTask->run : nullptr});
     file.items.push_back({QStringLiteral("Settings…"), QKeySequence(Qt::CTRL | Qt::Key_Comma), true,
                           openSettings, true});
-    file.items.push_back({QStringLiteral("Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q), true, quit,
-                          true});
+    file.items.push_back(
+        {QStringLiteral("Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q), true, quit, true});
     menus.push_back(std::move(file));
 
     MenuModel go{QStringLiteral("Go"), {}};
@@ -44,8 +44,8 @@ std::vector<MenuModel> menuModel(const FocusedValues& focused, bool dailyOn,
     menus.push_back(std::move(plan));
 
     MenuModel help{QStringLiteral("Help"), {}};
-    help.items.push_back({QStringLiteral("Check for Updates…"), QKeySequence(), true,
-                          checkForUpdates});
+    help.items.push_back(
+        {QStringLiteral("Check for Updates…"), QKeySequence(), true, checkForUpdates});
     menus.push_back(std::move(help));
     return menus;
 }

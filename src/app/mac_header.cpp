@@ -41,9 +41,17 @@ MacHeader::MacHeader(const QString& title, const QString& subtitle, QWidget* tra
     });
 }
 
-void MacHeader::setTitle(const QString& title) { title_->setText(title); }
-void MacHeader::setSubtitle(const QString& subtitle) { subtitle_->setText(subtitle); }
-QString MacHeader::title() const { return title_->text(); }
-QString MacHeader::subtitle() const { return subtitle_->text(); }
+void MacHeader::setTitle(const QString& title) {
+    title_->setText(title);
+}
+void MacHeader::setSubtitle(const QString& subtitle) {
+    subtitle_->setText(subtitle);
+}
+QString MacHeader::title() const {
+    return title_->text();
+}
+QString MacHeader::subtitle() const {
+    return subtitle_->text();
+}
 
 } // namespace quillet

@@ -48,8 +48,9 @@ void MacShell::updateDock() {
                                              : QStringLiteral("New Task"));
     std::optional<DockBadge> badge;
     if (state_.dailyBadge)
-        badge = state_.dailyBadge->isAllDone() ? DockBadge::allDoneToday()
-                                               : DockBadge::leftToday(int(state_.dailyBadge->leftCount()));
+        badge = state_.dailyBadge->isAllDone()
+                    ? DockBadge::allDoneToday()
+                    : DockBadge::leftToday(int(state_.dailyBadge->leftCount()));
     dock_->setDailyBadge(badge);
     dock_->raise();
     if (quickAdd_) quickAdd_->raise();
@@ -66,7 +67,9 @@ void MacShell::setPage(MacTab tab, TabPage* page) {
     showPage();
 }
 
-void MacShell::setContext(ModelContext& context) { context_ = &context; }
+void MacShell::setContext(ModelContext& context) {
+    context_ = &context;
+}
 
 void MacShell::setState(const ShellState& state) {
     const bool firstState = !shown_;
@@ -75,7 +78,8 @@ void MacShell::setState(const ShellState& state) {
     shown_ = true;
     if (dailyOnChangedNow) dailyOnChanged(state_.dailyOn);
     updateDock();
-    for (TabPage* page : pages_) page->setState(state_, *context_);
+    for (TabPage* page : pages_)
+        page->setState(state_, *context_);
     const bool hasUnplanned = !unplannedTasks(state_.tasks).empty();
     if (firstState || hasUnplanned != hadUnplanned_) {
         hadUnplanned_ = hasUnplanned;
@@ -92,15 +96,17 @@ void MacShell::setTab(MacTab tab) {
     emit focusedValuesChanged();
 }
 
-void MacShell::showPage() { stack_->setCurrentWidget(pages_[size_t(rawValue(tab_))]); }
+void MacShell::showPage() {
+    stack_->setCurrentWidget(pages_[size_t(rawValue(tab_))]);
+}
 
 FocusedValues MacShell::focusedValues() {
     FocusedValues values;
     values.macTab = tab_;
     values.setTab = [this](MacTab tab) { setTab(tab); };
-    values.newTask = MacAction{tab_ == MacTab::daily ? QStringLiteral("New Daily")
-                                                     : QStringLiteral("New Task"),
-                               [this] { newItem(); }};
+    values.newTask =
+        MacAction{tab_ == MacTab::daily ? QStringLiteral("New Daily") : QStringLiteral("New Task"),
+                  [this] { newItem(); }};
     if (!unplannedTasks(state_.tasks).empty())
         values.spreadWeek = MacAction{QString(), [this] { spreadWeek(); }};
     values.replanWeek = MacAction{QString(), [this] { replanWeek(); }};

@@ -10,7 +10,9 @@ enum class MacTab { today = 0, week = 1, overview = 2, daily = 3 };
 
 // The tab for a stored raw value: 0 … 3, nothing for any other value.
 std::optional<MacTab> macTabFromRaw(qint64 raw);
-inline int rawValue(MacTab tab) { return int(tab); }
+inline int rawValue(MacTab tab) {
+    return int(tab);
+}
 // "Today", "Week", "Overview", "Daily".
 QString title(MacTab tab);
 // The symbol name of the tab's dock tile ("sun.max.fill", "calendar", "chart.bar.fill",

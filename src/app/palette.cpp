@@ -11,7 +11,9 @@ namespace quillet {
 
 namespace {
 
-QColor pick(QRgb light, QRgb dark) { return QColor::fromRgb(Palette::isDark() ? dark : light); }
+QColor pick(QRgb light, QRgb dark) {
+    return QColor::fromRgb(Palette::isDark() ? dark : light);
+}
 
 // Keeps the standard widgets (menus, dialogs, scroll bars) in the same colours.
 void applyToApplication() {
@@ -90,7 +92,9 @@ Palette& Palette::shared() {
     return *instance;
 }
 
-bool Palette::isDark() { return shared().dark_; }
+bool Palette::isDark() {
+    return shared().dark_;
+}
 
 void Palette::setDark(bool dark) {
     Palette& p = shared();
@@ -113,13 +117,27 @@ void Palette::follow(QWidget* owner, const std::function<void()>& apply) {
     QObject::connect(&shared(), &Palette::appearanceChanged, owner, [apply] { apply(); });
 }
 
-QColor Palette::accent() { return pick(qRgb(75, 87, 214), qRgb(138, 148, 255)); }
-QColor Palette::ink() { return pick(qRgb(29, 29, 34), qRgb(242, 242, 244)); }
-QColor Palette::inkSecondary() { return pick(qRgb(110, 110, 120), qRgb(154, 154, 164)); }
-QColor Palette::background() { return pick(qRgb(255, 255, 255), qRgb(14, 15, 18)); }
-QColor Palette::fill() { return pick(qRgb(247, 247, 248), qRgb(24, 25, 29)); }
-QColor Palette::card() { return pick(qRgb(255, 255, 255), qRgb(28, 29, 34)); }
-QColor Palette::hairline() { return pick(qRgb(235, 235, 238), qRgb(42, 43, 49)); }
+QColor Palette::accent() {
+    return pick(qRgb(75, 87, 214), qRgb(138, 148, 255));
+}
+QColor Palette::ink() {
+    return pick(qRgb(29, 29, 34), qRgb(242, 242, 244));
+}
+QColor Palette::inkSecondary() {
+    return pick(qRgb(110, 110, 120), qRgb(154, 154, 164));
+}
+QColor Palette::background() {
+    return pick(qRgb(255, 255, 255), qRgb(14, 15, 18));
+}
+QColor Palette::fill() {
+    return pick(qRgb(247, 247, 248), qRgb(24, 25, 29));
+}
+QColor Palette::card() {
+    return pick(qRgb(255, 255, 255), qRgb(28, 29, 34));
+}
+QColor Palette::hairline() {
+    return pick(qRgb(235, 235, 238), qRgb(42, 43, 49));
+}
 
 } // namespace quillet
 

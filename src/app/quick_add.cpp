@@ -72,13 +72,12 @@ QString chipStyle(int n, bool selected) {
     QColor background = tint;
     background.setAlphaF(0.08f);
     const QString text = selected ? QStringLiteral("#ffffff") : tint.name();
-    const QString fill =
-        selected ? Palette::accent().name()
-                 : QStringLiteral("rgba(%1,%2,%3,%4)")
-                       .arg(background.red())
-                       .arg(background.green())
-                       .arg(background.blue())
-                       .arg(background.alphaF());
+    const QString fill = selected ? Palette::accent().name()
+                                  : QStringLiteral("rgba(%1,%2,%3,%4)")
+                                        .arg(background.red())
+                                        .arg(background.green())
+                                        .arg(background.blue())
+                                        .arg(background.alphaF());
     return QStringLiteral("QPushButton { color: %1; background: %2; border: none; "
                           "border-radius: 7px; font-size: 12px; font-weight: 600; }")
         .arg(text, fill);
@@ -163,9 +162,9 @@ void QuickAdd::buildCard() {
     dayMenu_->insertSeparator(1);
     dayValues_.push_back(std::nullopt); // the separator's row
     for (const QDateTime& d : remainingWorkDays(today_)) {
-        const QString label = sameInstant(d, today_)
-                                  ? QStringLiteral("Today")
-                                  : QLocale().dayName(localDate(d).dayOfWeek(), QLocale::LongFormat);
+        const QString label = sameInstant(d, today_) ? QStringLiteral("Today")
+                                                     : QLocale().dayName(localDate(d).dayOfWeek(),
+                                                                         QLocale::LongFormat);
         dayMenu_->addItem(label);
         dayValues_.push_back(d);
     }
@@ -216,11 +215,14 @@ void QuickAdd::buildCard() {
     });
 }
 
-ParsedTitle QuickAdd::parsed() const { return parseQuickAdd(field_->text(), priority_); }
+ParsedTitle QuickAdd::parsed() const {
+    return parseQuickAdd(field_->text(), priority_);
+}
 
 void QuickAdd::refreshChips() {
     const qint64 selected = parsed().priority;
-    for (int n = 1; n <= 10; ++n) chips_[size_t(n - 1)]->setStyleSheet(chipStyle(n, n == selected));
+    for (int n = 1; n <= 10; ++n)
+        chips_[size_t(n - 1)]->setStyleSheet(chipStyle(n, n == selected));
 }
 
 void QuickAdd::submit() {
@@ -246,9 +248,15 @@ void QuickAdd::setPriorityKeepingTitle(qint64 priority) {
     refreshChips();
 }
 
-void QuickAdd::raisePriority() { setPriorityKeepingTitle(std::min<qint64>(parsed().priority + 1, 10)); }
-void QuickAdd::lowerPriority() { setPriorityKeepingTitle(std::max<qint64>(parsed().priority - 1, 1)); }
-void QuickAdd::pickPriority(int n) { setPriorityKeepingTitle(n); }
+void QuickAdd::raisePriority() {
+    setPriorityKeepingTitle(std::min<qint64>(parsed().priority + 1, 10));
+}
+void QuickAdd::lowerPriority() {
+    setPriorityKeepingTitle(std::max<qint64>(parsed().priority - 1, 1));
+}
+void QuickAdd::pickPriority(int n) {
+    setPriorityKeepingTitle(n);
+}
 void QuickAdd::close() {
     if (onClose_) onClose_();
 }
@@ -257,10 +265,17 @@ bool QuickAdd::eventFilter(QObject* watched, QEvent* event) {
     if (watched == field_ && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         switch (key->key()) {
-        case Qt::Key_Escape: close(); return true;
-        case Qt::Key_Up: raisePriority(); return true;
-        case Qt::Key_Down: lowerPriority(); return true;
-        default: break;
+        case Qt::Key_Escape:
+            close();
+            return true;
+        case Qt::Key_Up:
+            raisePriority();
+            return true;
+        case Qt::Key_Down:
+            lowerPriority();
+            return true;
+        default:
+            break;
         }
     }
     return QWidget::eventFilter(watched, event);

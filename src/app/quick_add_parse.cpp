@@ -12,8 +12,10 @@ bool isSpaceOrTab(QChar c) {
 QString trimSpacesAndTabs(const QString& text) {
     qsizetype begin = 0;
     qsizetype end = text.size();
-    while (begin < end && isSpaceOrTab(text.at(begin))) ++begin;
-    while (end > begin && isSpaceOrTab(text.at(end - 1))) --end;
+    while (begin < end && isSpaceOrTab(text.at(begin)))
+        ++begin;
+    while (end > begin && isSpaceOrTab(text.at(end - 1)))
+        --end;
     return text.mid(begin, end - begin);
 }
 

@@ -72,8 +72,10 @@ void ReviewSheet::reject() {
 }
 
 void ReviewSheet::closeEvent(QCloseEvent* event) {
-    if (closingByItself_) event->accept();
-    else event->ignore();
+    if (closingByItself_)
+        event->accept();
+    else
+        event->ignore();
 }
 
 void ReviewSheet::keyPressEvent(QKeyEvent* event) {

@@ -68,7 +68,8 @@ void RootView::evaluate() {
 
     // Duplicate sweep, keyed by the number of tasks: keep the earliest-listed task of each id.
     sweep_.run(context.tasks().size(), [&] {
-        for (const auto& duplicate : duplicates(context.tasks())) context.remove(duplicate);
+        for (const auto& duplicate : duplicates(context.tasks()))
+            context.remove(duplicate);
     });
     // Carry-over, keyed by today and the stored "resetWeekday" (as stored: 0 stays 0 here).
     const double resetKey = settings.value(QStringLiteral("resetWeekday")).toDouble();

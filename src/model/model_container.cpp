@@ -10,9 +10,8 @@
 namespace quillet {
 
 QString storeURL() {
-    const QString group =
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1Char('/') +
-        QLatin1String(build::appGroupId);
+    const QString group = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                          QLatin1Char('/') + QLatin1String(build::appGroupId);
     const QString folder = QFileInfo(group).isDir()
                                ? group
                                : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
@@ -27,14 +26,17 @@ QString mirrorFolder() {
 // Row ids are never reused (AUTOINCREMENT), so a row deleted by one connection and a row
 // inserted by another are never mistaken for one record when contexts merge.
 void prepareSchema(Database& db) {
-    db.exec("CREATE TABLE IF NOT EXISTS ZTODOTASK (Z_PK INTEGER PRIMARY KEY AUTOINCREMENT, Z_ENT INTEGER, "
+    db.exec("CREATE TABLE IF NOT EXISTS ZTODOTASK (Z_PK INTEGER PRIMARY KEY AUTOINCREMENT, Z_ENT "
+            "INTEGER, "
             "Z_OPT INTEGER, ZID BLOB, ZTITLE VARCHAR, ZPRIORITY INTEGER, ZDAY TIMESTAMP, "
             "ZFIRSTDAY TIMESTAMP, ZLISTEDAT TIMESTAMP, ZCOMPLETEDAT TIMESTAMP, "
             "ZDROPPEDAT TIMESTAMP);"
-            "CREATE TABLE IF NOT EXISTS ZDAILYTASK (Z_PK INTEGER PRIMARY KEY AUTOINCREMENT, Z_ENT INTEGER, "
+            "CREATE TABLE IF NOT EXISTS ZDAILYTASK (Z_PK INTEGER PRIMARY KEY AUTOINCREMENT, Z_ENT "
+            "INTEGER, "
             "Z_OPT INTEGER, ZID BLOB, ZTITLE VARCHAR, ZORDER INTEGER, ZWEEKDAYS INTEGER, "
             "ZCREATEDAT TIMESTAMP);"
-            "CREATE TABLE IF NOT EXISTS ZDAILYCHECK (Z_PK INTEGER PRIMARY KEY AUTOINCREMENT, Z_ENT INTEGER, "
+            "CREATE TABLE IF NOT EXISTS ZDAILYCHECK (Z_PK INTEGER PRIMARY KEY AUTOINCREMENT, Z_ENT "
+            "INTEGER, "
             "Z_OPT INTEGER, ZDAILYID BLOB, ZDAY TIMESTAMP);"
             "CREATE TABLE IF NOT EXISTS Z_METADATA (Z_KEY VARCHAR PRIMARY KEY, Z_VALUE VARCHAR);");
     Statement read(db, "SELECT Z_VALUE FROM Z_METADATA WHERE Z_KEY = 'schemaVersion'");
@@ -88,6 +90,8 @@ std::unique_ptr<ModelContainer> makeContainer(const QString& path, bool sync,
     return std::make_unique<ModelContainer>(path, sync, mirrorAt);
 }
 
-std::unique_ptr<ModelContainer> makeContainer(bool sync) { return makeContainer(storeURL(), sync); }
+std::unique_ptr<ModelContainer> makeContainer(bool sync) {
+    return makeContainer(storeURL(), sync);
+}
 
 } // namespace quillet

@@ -11,10 +11,14 @@ namespace {
 FieldValue readColumn(const Statement& row, int column, ColumnType type) {
     if (row.isNull(column)) return {};
     switch (type) {
-    case ColumnType::Uuid: return QUuid::fromRfc4122(row.blob(column));
-    case ColumnType::Text: return row.text(column);
-    case ColumnType::Integer: return row.integer(column);
-    case ColumnType::Date: return fromStoreSeconds(row.real(column));
+    case ColumnType::Uuid:
+        return QUuid::fromRfc4122(row.blob(column));
+    case ColumnType::Text:
+        return row.text(column);
+    case ColumnType::Integer:
+        return row.integer(column);
+    case ColumnType::Date:
+        return fromStoreSeconds(row.real(column));
     }
     return {};
 }
@@ -23,18 +27,24 @@ void bindValue(Statement& statement, int index, const FieldValue& value) {
     std::visit(
         [&](const auto& v) {
             using V = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<V, std::monostate>) statement.bindNull(index);
-            else if constexpr (std::is_same_v<V, QUuid>) statement.bind(index, v.toRfc4122());
-            else if constexpr (std::is_same_v<V, QString>) statement.bind(index, v);
-            else if constexpr (std::is_same_v<V, qint64>) statement.bind(index, v);
-            else statement.bind(index, toStoreSeconds(v));
+            if constexpr (std::is_same_v<V, std::monostate>)
+                statement.bindNull(index);
+            else if constexpr (std::is_same_v<V, QUuid>)
+                statement.bind(index, v.toRfc4122());
+            else if constexpr (std::is_same_v<V, QString>)
+                statement.bind(index, v);
+            else if constexpr (std::is_same_v<V, qint64>)
+                statement.bind(index, v);
+            else
+                statement.bind(index, toStoreSeconds(v));
         },
         value);
 }
 
 QByteArray columnList(const Entity& entity) {
     QByteArray list;
-    for (const Column& c : entity.columns) list += QByteArray(", ") + c.name;
+    for (const Column& c : entity.columns)
+        list += QByteArray(", ") + c.name;
     return list;
 }
 
@@ -69,7 +79,8 @@ ModelContext::~ModelContext() {
 }
 
 template <typename T> void ModelContext::detach(Table<T>& table) {
-    for (auto& record : table.live) record->context_ = nullptr;
+    for (auto& record : table.live)
+        record->context_ = nullptr;
 }
 
 void ModelContext::setAutosaveDelay(int ms) {
@@ -131,14 +142,28 @@ void ModelContext::removeRecord(Table<T>& table, const std::shared_ptr<T>& given
     noteChange();
 }
 
-void ModelContext::insert(const TaskPtr& task) { insertRecord(tasks_, task); }
-void ModelContext::insert(const DailyPtr& daily) { insertRecord(dailies_, daily); }
-void ModelContext::insert(const CheckPtr& check) { insertRecord(checks_, check); }
-void ModelContext::remove(const TaskPtr& task) { removeRecord(tasks_, task); }
-void ModelContext::remove(const DailyPtr& daily) { removeRecord(dailies_, daily); }
-void ModelContext::remove(const CheckPtr& check) { removeRecord(checks_, check); }
+void ModelContext::insert(const TaskPtr& task) {
+    insertRecord(tasks_, task);
+}
+void ModelContext::insert(const DailyPtr& daily) {
+    insertRecord(dailies_, daily);
+}
+void ModelContext::insert(const CheckPtr& check) {
+    insertRecord(checks_, check);
+}
+void ModelContext::remove(const TaskPtr& task) {
+    removeRecord(tasks_, task);
+}
+void ModelContext::remove(const DailyPtr& daily) {
+    removeRecord(dailies_, daily);
+}
+void ModelContext::remove(const CheckPtr& check) {
+    removeRecord(checks_, check);
+}
 
-void ModelContext::recordChanged(Record*) { noteChange(); }
+void ModelContext::recordChanged(Record*) {
+    noteChange();
+}
 
 void ModelContext::noteChange() {
     if (autosave_.interval() > 0) autosave_.start();
@@ -192,7 +217,8 @@ void ModelContext::save() {
                 if (!insert) {
                     QByteArray sql = QByteArray("INSERT INTO ") + entity.table + " (Z_ENT, Z_OPT" +
                                      columnList(entity) + ") VALUES (?, 1";
-                    for (size_t i = 0; i < entity.columns.size(); ++i) sql += ", ?";
+                    for (size_t i = 0; i < entity.columns.size(); ++i)
+                        sql += ", ?";
                     sql += ")";
                     insert = std::make_unique<Statement>(db_, sql.constData());
                 }
@@ -214,7 +240,8 @@ void ModelContext::save() {
                 sql += " WHERE Z_PK = ? RETURNING Z_OPT";
                 Statement update(db_, sql.constData());
                 int index = 1;
-                for (int f : fields) bindValue(update, index++, record->values_[size_t(f)]);
+                for (int f : fields)
+                    bindValue(update, index++, record->values_[size_t(f)]);
                 update.bind(index, record->pk_);
                 // A row deleted meanwhile by another connection returns nothing; the next
                 // refresh drops the record.
@@ -295,8 +322,10 @@ template <typename T> bool ModelContext::merge(Table<T>& table) {
     known.reserve(table.live.size());
     std::vector<std::shared_ptr<T>> unsaved;
     for (const auto& record : table.live) {
-        if (record->pk_ == 0) unsaved.push_back(record);
-        else known.emplace(record->pk_, record);
+        if (record->pk_ == 0)
+            unsaved.push_back(record);
+        else
+            known.emplace(record->pk_, record);
     }
     const std::unordered_set<qint64> deletedHere(table.pendingDeletes.begin(),
                                                  table.pendingDeletes.end());
@@ -340,7 +369,8 @@ template <typename T> bool ModelContext::merge(Table<T>& table) {
         record->dirty_ = 0;
         anything = true;
     }
-    for (auto& record : unsaved) next.push_back(std::move(record));
+    for (auto& record : unsaved)
+        next.push_back(std::move(record));
     table.live = std::move(next);
     return anything;
 }

@@ -14,15 +14,17 @@ Settings& Settings::shared() {
 
 QVariant Settings::defaultValue(const QString& key) {
     static const QHash<QString, QVariant> defaults{
-        {QStringLiteral("iCloudSync"), false},      {QStringLiteral("dailyEnabled"), false},
-        {QStringLiteral("morningMinutes"), -1},     {QStringLiteral("eveningMinutes"), -1},
-        {QStringLiteral("soundOn"), true},          {QStringLiteral("resetWeekday"), 1},
-        {QStringLiteral("checkForUpdates"), true},  {QStringLiteral("macTab"), 0},
+        {QStringLiteral("iCloudSync"), false},     {QStringLiteral("dailyEnabled"), false},
+        {QStringLiteral("morningMinutes"), -1},    {QStringLiteral("eveningMinutes"), -1},
+        {QStringLiteral("soundOn"), true},         {QStringLiteral("resetWeekday"), 1},
+        {QStringLiteral("checkForUpdates"), true}, {QStringLiteral("macTab"), 0},
     };
     return defaults.value(key);
 }
 
-bool Settings::contains(const QString& key) const { return store_.contains(key); }
+bool Settings::contains(const QString& key) const {
+    return store_.contains(key);
+}
 
 QVariant Settings::value(const QString& key) const {
     return store_.contains(key) ? store_.value(key) : defaultValue(key);
@@ -64,6 +66,8 @@ void Settings::remove(const QString& key) {
     emit changed(key);
 }
 
-void Settings::sync() { store_.sync(); }
+void Settings::sync() {
+    store_.sync();
+}
 
 } // namespace quillet

@@ -7,8 +7,16 @@ namespace quillet {
 // A task of the weekly plan. Several records may share one `id`.
 class TodoTask : public Record {
 public:
-    enum Field { IdField, TitleField, PriorityField, DayField, FirstDayField, ListedAtField,
-                 CompletedAtField, DroppedAtField };
+    enum Field {
+        IdField,
+        TitleField,
+        PriorityField,
+        DayField,
+        FirstDayField,
+        ListedAtField,
+        CompletedAtField,
+        DroppedAtField
+    };
 
     // A new task, not yet in any context. Priority is clamped into 1 … 10 here (and only here);
     // firstDay starts as `day`.
@@ -34,12 +42,16 @@ public:
     void setTitle(const QString& v) { setField(TitleField, v); }
     void setPriority(qint64 v) { setField(PriorityField, v); } // not clamped
     void setDay(const std::optional<QDateTime>& v) { setField(DayField, fromOptional(v)); }
-    void setFirstDay(const std::optional<QDateTime>& v) { setField(FirstDayField, fromOptional(v)); }
+    void setFirstDay(const std::optional<QDateTime>& v) {
+        setField(FirstDayField, fromOptional(v));
+    }
     void setListedAt(const QDateTime& v) { setField(ListedAtField, v); }
     void setCompletedAt(const std::optional<QDateTime>& v) {
         setField(CompletedAtField, fromOptional(v));
     }
-    void setDroppedAt(const std::optional<QDateTime>& v) { setField(DroppedAtField, fromOptional(v)); }
+    void setDroppedAt(const std::optional<QDateTime>& v) {
+        setField(DroppedAtField, fromOptional(v));
+    }
 
     // Done: completedAt is set. Open: neither completed nor dropped.
     bool isDone() const { return std::holds_alternative<QDateTime>(field(CompletedAtField)); }

@@ -45,20 +45,34 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("title");
         QTest::addColumn<int>("priority");
-        QTest::newRow("plain") << "Buy milk !8" << "Buy milk" << 8;
-        QTest::newRow("no space") << "Buy milk!10" << "Buy milk" << 10;
-        QTest::newRow("two marks") << "a !2 !5" << "a !2" << 5;
-        QTest::newRow("mark only") << "!7" << "" << 7;
-        QTest::newRow("eleven") << "Buy milk !11" << "Buy milk !11" << 4;
-        QTest::newRow("space after mark") << "Buy milk ! 8" << "Buy milk ! 8" << 4;
-        QTest::newRow("zero") << "Buy milk !0" << "Buy milk !0" << 4;
-        QTest::newRow("inside") << "Call !3 back" << "Call !3 back" << 4;
-        QTest::newRow("blanks and tabs trimmed") << " \tPay rent !9\t " << "Pay rent" << 9;
-        QTest::newRow("trailing line break kept") << "Pay rent !9\n" << "Pay rent !9\n" << 4;
-        QTest::newRow("leading line break kept") << "\nPay" << "\nPay" << 4;
-        QTest::newRow("no-break space before mark") << QString("Pay rent\u00a0!3") << "Pay rent" << 3;
+        QTest::newRow("plain") << "Buy milk !8"
+                               << "Buy milk" << 8;
+        QTest::newRow("no space") << "Buy milk!10"
+                                  << "Buy milk" << 10;
+        QTest::newRow("two marks") << "a !2 !5"
+                                   << "a !2" << 5;
+        QTest::newRow("mark only") << "!7"
+                                   << "" << 7;
+        QTest::newRow("eleven") << "Buy milk !11"
+                                << "Buy milk !11" << 4;
+        QTest::newRow("space after mark") << "Buy milk ! 8"
+                                          << "Buy milk ! 8" << 4;
+        QTest::newRow("zero") << "Buy milk !0"
+                              << "Buy milk !0" << 4;
+        QTest::newRow("inside") << "Call !3 back"
+                                << "Call !3 back" << 4;
+        QTest::newRow("blanks and tabs trimmed") << " \tPay rent !9\t "
+                                                 << "Pay rent" << 9;
+        QTest::newRow("trailing line break kept") << "Pay rent !9\n"
+                                                  << "Pay rent !9\n"
+                                                  << 4;
+        QTest::newRow("leading line break kept") << "\nPay"
+                                                 << "\nPay" << 4;
+        QTest::newRow("no-break space before mark")
+            << QString("Pay rent\u00a0!3") << "Pay rent" << 3;
         QTest::newRow("no-break space trimmed") << QString("\u00a0Pay\u2003") << "Pay" << 4;
-        QTest::newRow("empty") << "" << "" << 4;
+        QTest::newRow("empty") << ""
+                               << "" << 4;
     }
     void parsesTrailingPriority() {
         QFETCH(QString, typed);
@@ -109,9 +123,11 @@ private slots:
         QTest::keyClick(p->titleField(), Qt::Key_Up);
         QCOMPARE(p->titleField()->text(), QStringLiteral("Pay rent"));
         QCOMPARE(p->parsed().priority, 5);
-        for (int i = 0; i < 7; ++i) QTest::keyClick(p->titleField(), Qt::Key_Up);
+        for (int i = 0; i < 7; ++i)
+            QTest::keyClick(p->titleField(), Qt::Key_Up);
         QCOMPARE(p->parsed().priority, 10);
-        for (int i = 0; i < 12; ++i) QTest::keyClick(p->titleField(), Qt::Key_Down);
+        for (int i = 0; i < 12; ++i)
+            QTest::keyClick(p->titleField(), Qt::Key_Down);
         QCOMPARE(p->parsed().priority, 1);
         QTest::keyClicks(p->titleField(), QStringLiteral(" !8"));
         QTest::mouseClick(p->chip(3), Qt::LeftButton);
@@ -134,7 +150,8 @@ private slots:
         auto week = panel(true, wednesday);
         QCOMPARE(week->dayMenu()->currentText(), QStringLiteral("Unplanned"));
         QStringList labels;
-        for (int i = 0; i < week->dayMenu()->count(); ++i) labels << week->dayMenu()->itemText(i);
+        for (int i = 0; i < week->dayMenu()->count(); ++i)
+            labels << week->dayMenu()->itemText(i);
         QCOMPARE(labels, (QStringList{"Unplanned", "", "Today", "Thursday", "Friday", "Saturday"}));
         // The chosen day stays for the next task.
         week->dayMenu()->setCurrentIndex(3);

@@ -16,7 +16,9 @@ using namespace quillet;
 
 namespace {
 
-QDateTime day(int month, int d) { return QDate(2024, month, d).startOfDay(); }
+QDateTime day(int month, int d) {
+    return QDate(2024, month, d).startOfDay();
+}
 
 // Wednesday 3 April 2024; with weeks starting on Sunday the remaining work days are
 // Wednesday … Saturday.
@@ -69,13 +71,15 @@ private slots:
         QCOMPARE(titlesOf(off[2]), (QStringList{"Spread Unplanned Across the Week|Ctrl+Shift+S|off",
                                                 "Re-plan the Rest of the Week|Ctrl+Shift+R"}));
         auto on = menuModel(focused, true, {}, {}, {});
-        QCOMPARE(titlesOf(on[1]), (QStringList{"Daily|Ctrl+1", "Today|Ctrl+2", "Week|Ctrl+3",
-                                               "Overview|Ctrl+4"}));
+        QCOMPARE(titlesOf(on[1]),
+                 (QStringList{"Daily|Ctrl+1", "Today|Ctrl+2", "Week|Ctrl+3", "Overview|Ctrl+4"}));
         auto none = menuModel(FocusedValues{}, false, {}, {}, {});
         QVERIFY(!none[0].items[0].enabled);
         QCOMPARE(none[0].items[0].title, QStringLiteral("New Task"));
-        for (const auto& item : none[1].items) QVERIFY(!item.enabled);
-        for (const auto& item : none[2].items) QVERIFY(!item.enabled);
+        for (const auto& item : none[1].items)
+            QVERIFY(!item.enabled);
+        for (const auto& item : none[2].items)
+            QVERIFY(!item.enabled);
         QCOMPARE(none[3].items[0].title, QStringLiteral("Check for Updates…"));
         QVERIFY(none[3].items[0].enabled);
         QCOMPARE(none[0].items[1].title, QStringLiteral("Settings…"));
@@ -127,7 +131,8 @@ private slots:
         auto high = task("high", 9, std::nullopt);
         auto mid = task("mid", 5, std::nullopt);
         auto low = task("low", 1, std::nullopt);
-        for (const auto& t : {onWednesday, low, mid, high}) context().insert(t);
+        for (const auto& t : {onWednesday, low, mid, high})
+            context().insert(t);
         RootView root(context(), wednesday);
         MacShell* shell = root.shell();
         QVERIFY(shell->focusedValues().spreadWeek);
@@ -166,7 +171,8 @@ private slots:
         done->setCompletedAt(day(4, 4));
         auto dropped = task("dropped", 10, std::nullopt);
         dropped->setDroppedAt(day(4, 2));
-        for (const auto& t : {a, b, c, done, dropped}) context().insert(t);
+        for (const auto& t : {a, b, c, done, dropped})
+            context().insert(t);
         MacShell shell(context());
         ShellState state;
         state.tasks = context().tasks();
@@ -191,7 +197,8 @@ private slots:
         auto copy = task("copy", 5, std::nullopt);
         copy->setId(first->id());
         auto other = task("other", 5, std::nullopt);
-        for (const auto& t : {first, other, copy}) context().insert(t);
+        for (const auto& t : {first, other, copy})
+            context().insert(t);
         context().save();
         {
             RootView root(context(), wednesday);
@@ -226,7 +233,8 @@ private slots:
         auto lastSaturday = task("last saturday", 5, day(3, 30));
         auto doneMonday = task("done monday", 5, day(4, 1));
         doneMonday->setCompletedAt(day(4, 1));
-        for (const auto& t : {monday, tuesday, lastSaturday, doneMonday}) context().insert(t);
+        for (const auto& t : {monday, tuesday, lastSaturday, doneMonday})
+            context().insert(t);
         RootView root(context(), wednesday);
         QVERIFY(sameInstant(*monday->day(), wednesday));
         QVERIFY(sameInstant(*tuesday->day(), wednesday));

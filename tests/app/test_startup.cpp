@@ -1,14 +1,14 @@
 // The program as a whole process: opening the store, failing to, and quitting on signals.
-#include "app/quillet_app.h"
-#include "app/quit_on_signals.h"
 #include "app/mac_shell.h"
 #include "app/main_window.h"
+#include "app/quillet_app.h"
+#include "app/quit_on_signals.h"
 #include "app/root_view.h"
-#include "model/settings.h"
-#include <QSignalSpy>
 #include "model/model_container.h"
+#include "model/settings.h"
 #include "test_support.h"
 #include <QProcess>
+#include <QSignalSpy>
 #include <csignal>
 
 using namespace quillet;

@@ -169,8 +169,8 @@ private slots:
 
         task->setPriority(9); // unsaved here, another field of the same record
         QSignalSpy spy(&ctx, &ModelContext::changed);
-        QVERIFY(test::waitUntil([&] { return ctx.tasks().size() == 2 && task->completedAt(); },
-                                1000));
+        QVERIFY(
+            test::waitUntil([&] { return ctx.tasks().size() == 2 && task->completedAt(); }, 1000));
         QVERIFY(spy.count() >= 1 || spy.wait(500));
         QCOMPARE(task->priority(), 9);
         QCOMPARE(task->completedAt(), std::optional<QDateTime>(done));
