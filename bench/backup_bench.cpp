@@ -1,6 +1,8 @@
 // Times a backup and a restore of a store as large as five years of use: 15,000 tasks,
 // 10 dailies and 18,000 checks.
 #include "app/backup.h"
+#include "five_year_store.h"
+#include "model/local_zone.h"
 #include "model/model_container.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -13,31 +15,13 @@ namespace {
 
 void fill(const QString& path) {
     auto container = makeContainer(path, false);
-    auto& ctx = container->mainContext();
-    const QDateTime start(QDate(2020, 1, 6), QTime(9, 0));
-    for (int i = 0; i < 15000; ++i) {
-        const QDateTime day = QDate(2020, 1, 6).addDays(i / 8).startOfDay();
-        auto task = std::make_shared<TodoTask>(QStringLiteral("Task number %1").arg(i), i % 10 + 1,
-                                               i % 5 ? std::optional<QDateTime>(day) : std::nullopt,
-                                               start.addSecs(i * 600));
-        if (i % 3) task->setCompletedAt(day.addSecs(3600 * 17));
-        ctx.insert(task);
-    }
-    DailyList dailies;
-    for (int i = 0; i < 10; ++i) {
-        auto daily = std::make_shared<DailyTask>(QStringLiteral("Daily %1").arg(i), i, start);
-        dailies.push_back(daily);
-        ctx.insert(daily);
-    }
-    for (int i = 0; i < 18000; ++i)
-        ctx.insert(std::make_shared<DailyCheck>(dailies[size_t(i % 10)]->id(),
-                                                QDate(2020, 1, 6).addDays(i / 10).startOfDay()));
-    ctx.save();
+    bench::fillFiveYears(container->mainContext());
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    quillet::readLocalZoneOnce(); // as the program does
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const QString store = dir.filePath(QStringLiteral("Fernly.store"));

@@ -1,5 +1,7 @@
 // Times the mirror: one change pushed and pulled between two devices, and the first full
 // upload and download of a five-year store. Prints its figures; asserts nothing.
+#include "five_year_store.h"
+#include "model/local_zone.h"
 #include "model/model_container.h"
 #include "platform/cloud_mirror.h"
 #include <QCoreApplication>
@@ -31,30 +33,14 @@ void report(const char* what, std::vector<double> samples) {
                 samples[samples.size() / 2], samples.back(), samples.size());
 }
 
-// Five years of use: 15,000 tasks, 10 dailies, 18,000 checks.
 void fill(ModelContext& context) {
-    const QDateTime start = QDate(2020, 1, 6).startOfDay();
-    for (int i = 0; i < 15000; ++i) {
-        const QDateTime day = start.addDays(i / 8);
-        auto task = std::make_shared<TodoTask>(QStringLiteral("Task %1 of the plan").arg(i),
-                                               1 + i % 10, day, day.addSecs(3600));
-        if (i % 3 != 0) task->setCompletedAt(day.addSecs(7200));
-        context.insert(task);
-    }
-    std::vector<DailyPtr> dailies;
-    for (int i = 0; i < 10; ++i) {
-        dailies.push_back(std::make_shared<DailyTask>(QStringLiteral("Habit %1").arg(i), i, start));
-        context.insert(dailies.back());
-    }
-    for (int i = 0; i < 18000; ++i)
-        context.insert(
-            std::make_shared<DailyCheck>(dailies[size_t(i % 10)]->id(), start.addDays(i / 10)));
-    context.save();
+    bench::fillFiveYears(context);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    quillet::readLocalZoneOnce(); // as the program does
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const QString cloud = dir.filePath(QStringLiteral("cloud"));

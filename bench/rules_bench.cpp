@@ -1,6 +1,7 @@
 // Times the rules that run on every evaluation of the window over five years of history:
 // 15,000 tasks, 10 dailies and 18,000 checks, held in memory.
 #include "model/daily_rules.h"
+#include "model/local_zone.h"
 #include "model/planning.h"
 #include "model/settings.h"
 #include "model/store_date.h"
@@ -99,7 +100,8 @@ void report(const char* what, double ms, double aim) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QTemporaryDir config; // keep the user's own settings out of it
+    quillet::readLocalZoneOnce(); // as the program does
+    QTemporaryDir config;         // keep the user's own settings out of it
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     QCoreApplication app(argc, argv);
 

@@ -1,13 +1,12 @@
 #include "app/palette.h"
 #include "app/quillet_app.h"
 #include "app/quit_on_signals.h"
+#include "model/local_zone.h"
 #include <QApplication>
 #include <QIcon>
 
 int main(int argc, char** argv) {
-    // Without TZ, the C library looks at /etc/localtime again for every local-time conversion,
-    // which makes loading a large store several times slower; naming the file reads it once.
-    if (qEnvironmentVariableIsEmpty("TZ")) qputenv("TZ", ":/etc/localtime");
+    quillet::readLocalZoneOnce();
     Q_INIT_RESOURCE(resources);
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quillet"));
