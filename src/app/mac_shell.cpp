@@ -7,8 +7,10 @@
 #include "model/planning.h"
 #include "model/settings.h"
 #include "model/week_rules.h"
+#include <QMouseEvent>
 #include <QResizeEvent>
 #include <QStackedWidget>
+#include <QWindow>
 
 namespace quillet {
 
@@ -186,6 +188,13 @@ bool MacShell::weekIsPlanned() const {
 
 void MacShell::dailyOnChanged(bool dailyOn) {
     if (!dailyOn && tab_ == MacTab::daily) setTab(MacTab::today);
+}
+
+void MacShell::mousePressEvent(QMouseEvent* event) {
+    // Dragging the empty background moves the window.
+    if (event->button() == Qt::LeftButton && window()->windowHandle())
+        window()->windowHandle()->startSystemMove();
+    QWidget::mousePressEvent(event);
 }
 
 void MacShell::resizeEvent(QResizeEvent* event) {
