@@ -1,11 +1,16 @@
 #include "model/settings.h"
 #include <QHash>
+#include <QStandardPaths>
 
 namespace quillet {
 
-Settings::Settings()
-    : store_(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quillet"),
-             QStringLiteral("Quillet")) {}
+// $XDG_CONFIG_HOME/Quillet/Quillet.conf
+static QString settingsPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/Quillet/Quillet.conf");
+}
+
+Settings::Settings() : store_(settingsPath(), QSettings::IniFormat) {}
 
 Settings& Settings::shared() {
     static Settings* instance = new Settings; // lives as long as the process
@@ -57,12 +62,14 @@ int Settings::resetWeekday() const {
 void Settings::setValue(const QString& key, const QVariant& value) {
     if (store_.contains(key) && store_.value(key) == value) return;
     store_.setValue(key, value);
+    store_.sync(); // written at once: the process may end before the next event-loop turn
     emit changed(key);
 }
 
 void Settings::remove(const QString& key) {
     if (!store_.contains(key)) return;
     store_.remove(key);
+    store_.sync();
     emit changed(key);
 }
 
