@@ -1,6 +1,7 @@
 #include "app/mac_shell.h"
 #include "app/chime.h"
 #include "app/dock.h"
+#include "app/fade_in.h"
 #include "app/palette.h"
 #include "app/placeholder_page.h"
 #include "app/quick_add.h"
@@ -94,6 +95,7 @@ void MacShell::setTab(MacTab tab) {
     tab_ = tab;
     Settings::shared().setValue(macTabKey, rawValue(tab));
     showPage();
+    fadeIn(pages_[size_t(rawValue(tab_))], 250); // the new page replaces the old one at once
     updateDock();
     emit focusedValuesChanged();
 }
@@ -131,6 +133,7 @@ void MacShell::newItem() {
         [this] { closeQuickAdd(); }, this);
     layoutOverlays();
     quickAdd_->show();
+    fadeIn(quickAdd_, 200);
     quickAdd_->raise();
     emit addingChanged(true);
 }
