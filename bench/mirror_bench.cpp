@@ -33,10 +33,6 @@ void report(const char* what, std::vector<double> samples) {
                 samples[samples.size() / 2], samples.back(), samples.size());
 }
 
-void fill(ModelContext& context) {
-    bench::fillFiveYears(context);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -50,7 +46,7 @@ int main(int argc, char** argv) {
     {
         auto local = makeContainer(storeA, false);
         std::printf("building the five-year store: %.0f ms\n",
-                    time([&] { fill(local->mainContext()); }));
+                    time([&] { bench::fillFiveYears(local->mainContext()); }));
         // For comparison: the same kind of save without mirroring.
         auto& context = local->mainContext();
         std::vector<double> plain;

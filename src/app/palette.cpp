@@ -98,11 +98,11 @@ bool Palette::isDark() {
 
 void Palette::setDark(bool dark) {
     Palette& p = shared();
-    if (p.dark_ == dark && qApp && qApp->property("quilletPaletteApplied").toBool()) return;
+    if (p.dark_ == dark && p.applied_) return;
     p.dark_ = dark;
     if (qApp) {
         applyToApplication();
-        qApp->setProperty("quilletPaletteApplied", true);
+        p.applied_ = true;
     }
     emit p.appearanceChanged(dark);
 }

@@ -37,6 +37,7 @@ signals:
 private:
     Palette() = default;
     bool dark_ = false;
+    bool applied_ = false; // the application palette carries our colours
 };
 
 } // namespace quillet
