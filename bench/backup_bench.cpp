@@ -1,9 +1,9 @@
 // Times a backup and a restore of a store as large as five years of use: 15,000 tasks,
 // 10 dailies and 18,000 checks.
-#include "app/backup.h"
 #include "five_year_store.h"
 #include "model/local_zone.h"
 #include "model/model_container.h"
+#include "services/backup.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -14,7 +14,7 @@ using namespace quillet;
 namespace {
 
 void fill(const QString& path) {
-    auto container = makeContainer(path, false);
+    auto container = std::make_unique<ModelContainer>(path);
     bench::fillFiveYears(container->mainContext());
 }
 
@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     const QString store = dir.filePath(QStringLiteral("Fernly.store"));
     const QString folder = dir.filePath(QStringLiteral("Backups"));
     fill(store);
-    auto live = makeContainer(store, false);
+    auto live = std::make_unique<ModelContainer>(store);
 
     const int runs = 5;
     qint64 worstMake = 0;

@@ -2,8 +2,8 @@
 // upload and download of a five-year store. Prints its figures; asserts nothing.
 #include "five_year_store.h"
 #include "model/local_zone.h"
-#include "model/model_container.h"
 #include "platform/cloud_mirror.h"
+#include "platform/mirrored_container.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     const QString storeB = dir.filePath(QStringLiteral("b/Fernly.store"));
 
     {
-        auto local = makeContainer(storeA, false);
+        auto local = std::make_unique<ModelContainer>(storeA);
         std::printf("building the five-year store: %.0f ms\n",
                     time([&] { bench::fillFiveYears(local->mainContext()); }));
         // For comparison: the same kind of save without mirroring.
@@ -87,20 +87,20 @@ int main(int argc, char** argv) {
             break;
         }
         push.push_back(time([&] { here.save(); })); // the save sends the change
-        pull.push_back(time([&] { b->mirror()->syncNow(); }));
-        idle.push_back(time([&] { b->mirror()->syncNow(); }));
+        pull.push_back(time([&] { mirrorOf(*b)->syncNow(); }));
+        idle.push_back(time([&] { mirrorOf(*b)->syncNow(); }));
     }
     // A change that another program (a system action) writes into the store file: found by
     // comparing every row, then sent.
     std::vector<double> outside;
     for (int i = 0; i < 10; ++i) {
         {
-            auto action = makeContainer(storeA, false);
+            auto action = std::make_unique<ModelContainer>(storeA);
             action->mainContext().tasks()[size_t(i * 53)]->setPriority(1 + i % 10);
             action->mainContext().save();
         }
-        outside.push_back(time([&] { a->mirror()->syncNow(); }));
-        b->mirror()->syncNow();
+        outside.push_back(time([&] { mirrorOf(*a)->syncNow(); }));
+        mirrorOf(*b)->syncNow();
     }
     const bool same = here.tasks().size() == there.tasks().size() &&
                       here.tasks()[0]->priority() == there.tasks()[0]->priority();

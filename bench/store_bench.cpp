@@ -17,14 +17,14 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Fernly.store"));
     {
-        auto container = makeContainer(path, false);
+        auto container = std::make_unique<ModelContainer>(path);
         container->mainContext().setAutosaveDelay(0);
         bench::fillFiveYears(container->mainContext());
     }
 
     QElapsedTimer timer;
     timer.start();
-    auto container = makeContainer(path, false);
+    auto container = std::make_unique<ModelContainer>(path);
     auto& ctx = container->mainContext();
     const double openMs = double(timer.nsecsElapsed()) / 1e6;
     ctx.setAutosaveDelay(0);

@@ -2,7 +2,6 @@
 #include "build_settings.h"
 #include "model/sqlite_handle.h"
 #include "model/store_error.h"
-#include "platform/cloud_mirror.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -16,11 +15,6 @@ QString storeURL() {
                                ? group
                                : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     return QDir(folder).filePath(QLatin1String(storeFileName));
-}
-
-QString mirrorFolder() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           QLatin1Char('/') + QLatin1String(build::cloudContainerId);
 }
 
 // Row ids are never reused (AUTOINCREMENT), so a row deleted by one connection and a row
@@ -50,8 +44,7 @@ void prepareSchema(Database& db) {
     write.step();
 }
 
-ModelContainer::ModelContainer(const QString& path, bool sync, const QString& mirrorAt)
-    : path_(path), sync_(sync) {
+ModelContainer::ModelContainer(const QString& path) : path_(path) {
     const QFileInfo info(path);
     if (info.isDir())
         throw StoreError(QStringLiteral("%1 is a folder, not a store file.").arg(path));
@@ -66,7 +59,6 @@ ModelContainer::ModelContainer(const QString& path, bool sync, const QString& mi
     }
     context_ = std::make_unique<ModelContext>(*db_);
     context_->setRefreshInterval(250);
-    if (sync) mirror_ = std::make_unique<CloudMirror>(*context_, *db_, path, mirrorAt);
 }
 
 ModelContainer::~ModelContainer() {
@@ -77,19 +69,6 @@ ModelContainer::~ModelContainer() {
     mirror_.reset(); // after the last save, which it sends
     context_.reset();
     db_.reset();
-}
-
-std::unique_ptr<ModelContainer> makeContainer(const QString& path, bool sync) {
-    return std::make_unique<ModelContainer>(path, sync);
-}
-
-std::unique_ptr<ModelContainer> makeContainer(const QString& path, bool sync,
-                                              const QString& mirrorAt) {
-    return std::make_unique<ModelContainer>(path, sync, mirrorAt);
-}
-
-std::unique_ptr<ModelContainer> makeContainer(bool sync) {
-    return makeContainer(storeURL(), sync);
 }
 
 } // namespace quillet

@@ -1,6 +1,6 @@
 #pragma once
+#include "model/notification_center.h"
 #include "model/settings.h"
-#include "platform/notification_center.h"
 #include <QDateTime>
 
 namespace quillet {

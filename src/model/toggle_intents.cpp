@@ -35,7 +35,7 @@ void ToggleTaskIntent::perform() const {
 
 void ToggleTaskIntent::perform(const QString& storePath, const QDateTime& now) const {
     const QUuid id = parseID(taskID);
-    auto container = makeContainer(storePath, false);
+    auto container = std::make_unique<ModelContainer>(storePath);
     ModelContext& context = container->mainContext();
     // Of several tasks sharing the id, the one the duplicate sweep keeps: the earliest listed,
     // the first in store order among equals.
@@ -53,7 +53,7 @@ void ToggleDailyIntent::perform() const {
 
 void ToggleDailyIntent::perform(const QString& storePath, const QDateTime& now) const {
     const QUuid id = parseID(dailyID);
-    auto container = makeContainer(storePath, false);
+    auto container = std::make_unique<ModelContainer>(storePath);
     ModelContext& context = container->mainContext();
     const auto& dailies = context.dailies();
     const auto daily = std::find_if(dailies.begin(), dailies.end(),

@@ -65,7 +65,8 @@ private slots:
     }
 
     void taskTogglesDoneAndOpenOnToday() {
-        auto window = makeContainer(storePath(), false); // an open window on the same store
+        auto window =
+            std::make_unique<ModelContainer>(storePath()); // an open window on the same store
         auto& ctx = window->mainContext();
         auto task = std::make_shared<TodoTask>(QStringLiteral("Call the bank"), 5, std::nullopt);
         ctx.insert(task);
@@ -92,7 +93,7 @@ private slots:
     void sharedIdTogglesEarliestListed() {
         const QUuid id = QUuid::createUuid();
         {
-            auto c = makeContainer(storePath(), false);
+            auto c = std::make_unique<ModelContainer>(storePath());
             const QDateTime now = QDateTime::currentDateTime();
             auto later =
                 std::make_shared<TodoTask>(QStringLiteral("later copy"), 5, std::nullopt, now);
@@ -105,7 +106,7 @@ private slots:
             c->mainContext().save();
         }
         QCOMPARE(run({QStringLiteral("toggle-task"), text(id)}).status, 0);
-        auto c = makeContainer(storePath(), false);
+        auto c = std::make_unique<ModelContainer>(storePath());
         const auto& tasks = c->mainContext().tasks();
         QCOMPARE(tasks.size(), size_t(2));
         QVERIFY(!tasks[0]->completedAt());
@@ -113,7 +114,7 @@ private slots:
     }
 
     void dailyTogglesTodaysMark() {
-        auto window = makeContainer(storePath(), false);
+        auto window = std::make_unique<ModelContainer>(storePath());
         auto& ctx = window->mainContext();
         auto daily = std::make_shared<DailyTask>(QStringLiteral("Stretch"), 0);
         auto other = std::make_shared<DailyTask>(QStringLiteral("Read"), 1);
@@ -169,7 +170,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(QString, message);
         {
-            auto c = makeContainer(storePath(), false);
+            auto c = std::make_unique<ModelContainer>(storePath());
             auto daily = std::make_shared<DailyTask>(QStringLiteral("Stretch"), 0);
             c->mainContext().insert(std::make_shared<TodoTask>(QStringLiteral("Open")));
             c->mainContext().insert(daily);
@@ -179,7 +180,7 @@ private slots:
         const Run r = run(args);
         QCOMPARE(r.status, status);
         QVERIFY2(r.err.startsWith(message), qPrintable(r.err));
-        auto c = makeContainer(storePath(), false);
+        auto c = std::make_unique<ModelContainer>(storePath());
         QCOMPARE(c->mainContext().tasks().size(), size_t(1));
         QVERIFY(!c->mainContext().tasks()[0]->completedAt());
         QVERIFY(!c->mainContext().tasks()[0]->day());

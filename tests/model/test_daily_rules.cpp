@@ -31,7 +31,7 @@ class DailyRulesTest : public QObject {
 private slots:
     void init() {
         QFile::remove(dir.filePath("Fernly.store"));
-        container = makeContainer(dir.filePath("Fernly.store"), false);
+        container = std::make_unique<ModelContainer>(dir.filePath("Fernly.store"));
         context().setAutosaveDelay(0);
         context().setRefreshInterval(0);
     }
@@ -225,7 +225,7 @@ private slots:
         QCOMPARE(context().dailies(), DailyList{read});
         QCOMPARE(context().checks(), CheckList{keep});
         context().save();
-        auto reopened = makeContainer(dir.filePath("Fernly.store"), false);
+        auto reopened = std::make_unique<ModelContainer>(dir.filePath("Fernly.store"));
         QCOMPARE(reopened->mainContext().dailies().size(), size_t(1));
         QCOMPARE(reopened->mainContext().checks().size(), size_t(1));
     }

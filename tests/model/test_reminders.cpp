@@ -1,3 +1,4 @@
+#include "model/notification_fixture.h"
 #include "model/reminders.h"
 #include "model/settings.h"
 #include "rules_fixture.h"

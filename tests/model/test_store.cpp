@@ -1,7 +1,7 @@
-#include "model/model_container.h"
 #include "model/settings.h"
 #include "model/sqlite_handle.h"
 #include "model/store_error.h"
+#include "platform/mirrored_container.h"
 #include "test_support.h"
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -67,7 +67,7 @@ private slots:
         const QDateTime listed = at("2024-10-26T09:15:42.123+02:00");
         const QDateTime done = at("2024-10-27T18:01:02.987+01:00");
         {
-            auto container = makeContainer(path(), false);
+            auto container = std::make_unique<ModelContainer>(path());
             auto& ctx = container->mainContext();
             auto full = std::make_shared<TodoTask>(QStringLiteral("Füll \"all\" ✓"), 8, day);
             full->setId(shared);
@@ -87,7 +87,7 @@ private slots:
             ctx.save();
             QVERIFY(full->persistentId() != bare->persistentId());
         }
-        auto container = makeContainer(path(), false);
+        auto container = std::make_unique<ModelContainer>(path());
         auto& ctx = container->mainContext();
         QCOMPARE(ctx.tasks().size(), size_t(2));
         const auto& full = ctx.tasks()[0];
@@ -124,19 +124,19 @@ private slots:
     }
 
     void editReachesFileWithoutExplicitSave() {
-        auto container = makeContainer(path(), false);
+        auto container = std::make_unique<ModelContainer>(path());
         auto& ctx = container->mainContext();
         auto task = std::make_shared<TodoTask>(QStringLiteral("x"));
         ctx.insert(task);
         task->setTitle(QStringLiteral("y"));
         QVERIFY(test::waitUntil([&] { return !ctx.hasChanges(); }, 2000));
-        auto other = makeContainer(path(), false);
+        auto other = std::make_unique<ModelContainer>(path());
         QCOMPARE(other->mainContext().tasks().size(), size_t(1));
         QCOMPARE(other->mainContext().tasks()[0]->title(), QStringLiteral("y"));
     }
 
     void changesAreCoalescedIntoOneNotification() {
-        auto container = makeContainer(path(), false);
+        auto container = std::make_unique<ModelContainer>(path());
         auto& ctx = container->mainContext();
         QSignalSpy spy(&ctx, &ModelContext::changed);
         auto task = std::make_shared<TodoTask>(QStringLiteral("x"));
@@ -149,7 +149,7 @@ private slots:
     }
 
     void anotherConnectionsCommitIsMergedKeepingUnsavedEdits() {
-        auto window = makeContainer(path(), false);
+        auto window = std::make_unique<ModelContainer>(path());
         auto& ctx = window->mainContext();
         ctx.setAutosaveDelay(0);
         auto task = std::make_shared<TodoTask>(QStringLiteral("Call"), 5, std::nullopt);
@@ -158,7 +158,7 @@ private slots:
         ctx.insert(doomed);
         ctx.save();
 
-        auto action = makeContainer(path(), false);
+        auto action = std::make_unique<ModelContainer>(path());
         auto& other = action->mainContext();
         QCOMPARE(other.tasks().size(), size_t(2));
         const QDateTime done = QDateTime::currentDateTime();
@@ -178,31 +178,31 @@ private slots:
         QVERIFY(!doomed->context());
 
         // Both edits end up in the file.
-        auto third = makeContainer(path(), false);
+        auto third = std::make_unique<ModelContainer>(path());
         QCOMPARE(third->mainContext().tasks()[0]->priority(), 9);
         QVERIFY(third->mainContext().tasks()[0]->completedAt());
     }
 
     void saveWritesOnlyChangedFields() {
-        auto a = makeContainer(path(), false);
+        auto a = std::make_unique<ModelContainer>(path());
         a->mainContext().setAutosaveDelay(0);
         a->mainContext().setRefreshInterval(0);
         auto task = std::make_shared<TodoTask>(QStringLiteral("t"));
         a->mainContext().insert(task);
         a->mainContext().save();
-        auto b = makeContainer(path(), false);
+        auto b = std::make_unique<ModelContainer>(path());
         b->mainContext().tasks()[0]->setTitle(QStringLiteral("from b"));
         b->mainContext().save();
         task->setPriority(2); // a has not seen b's title
         a->mainContext().save();
-        auto c = makeContainer(path(), false);
+        auto c = std::make_unique<ModelContainer>(path());
         QCOMPARE(c->mainContext().tasks()[0]->title(), QStringLiteral("from b"));
         QCOMPARE(c->mainContext().tasks()[0]->priority(), 2);
     }
 
     void removedRecordsLeaveTheStore() {
         {
-            auto a = makeContainer(path(), false);
+            auto a = std::make_unique<ModelContainer>(path());
             auto& ctx = a->mainContext();
             ctx.insert(std::make_shared<TodoTask>(QStringLiteral("keep")));
             ctx.insert(std::make_shared<TodoTask>(QStringLiteral("drop")));
@@ -210,14 +210,14 @@ private slots:
             ctx.remove(ctx.tasks()[1]);
             QCOMPARE(ctx.tasks().size(), size_t(1));
         } // closing saves what is pending
-        auto b = makeContainer(path(), false);
+        auto b = std::make_unique<ModelContainer>(path());
         QCOMPARE(b->mainContext().tasks().size(), size_t(1));
         QCOMPARE(b->mainContext().tasks()[0]->title(), QStringLiteral("keep"));
     }
 
     void removingAListedRecordRemovesExactlyThatOne() {
         {
-            auto a = makeContainer(path(), false);
+            auto a = std::make_unique<ModelContainer>(path());
             auto& ctx = a->mainContext();
             for (const char* title : {"first", "second", "third"})
                 ctx.insert(std::make_shared<TodoTask>(QString::fromLatin1(title)));
@@ -227,7 +227,7 @@ private slots:
             QCOMPARE(next->context(), &ctx);
             ctx.save();
         }
-        auto b = makeContainer(path(), false);
+        auto b = std::make_unique<ModelContainer>(path());
         QCOMPARE(b->mainContext().tasks().size(), size_t(2));
         QCOMPARE(b->mainContext().tasks()[0]->title(), QStringLiteral("second"));
         QCOMPARE(b->mainContext().tasks()[1]->title(), QStringLiteral("third"));
@@ -248,7 +248,7 @@ private slots:
         } else {
             QVERIFY(QDir().mkpath(p));
         }
-        QVERIFY_THROWS_EXCEPTION(StoreError, makeContainer(p, false));
+        QVERIFY_THROWS_EXCEPTION(StoreError, std::make_unique<ModelContainer>(p));
     }
 
     void containerCreatesMissingFolder() {

@@ -10,7 +10,8 @@ class StoreFixture {
 public:
     void open() {
         dir_ = std::make_unique<QTemporaryDir>();
-        container_ = makeContainer(dir_->filePath(QStringLiteral("Fernly.store")), false);
+        container_ =
+            std::make_unique<ModelContainer>(dir_->filePath(QStringLiteral("Fernly.store")));
     }
     void close() {
         container_.reset();

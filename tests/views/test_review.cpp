@@ -1,14 +1,14 @@
 // The review of leftovers: the swipe decision, the texts, keeping and letting go against a real
 // store, and the sheet that closes by itself once nothing is left.
-#include "app/palette.h"
-#include "app/review_sheet.h"
-#include "app/root_view.h"
+#include "look/palette.h"
 #include "model/calendar.h"
 #include "model/planning.h"
+#include "shell/root_view.h"
 #include "store_fixture.h"
 #include "test_support.h"
 #include "views/plan/priority_picker.h"
 #include "views/plan/review_card.h"
+#include "views/plan/review_sheet.h"
 #include "views/plan/review_view.h"
 #include <QGraphicsProxyWidget>
 #include <QGraphicsView>

@@ -1,13 +1,13 @@
 // The shared task controls: the task menu's items and actions, the priority tint, the check
 // circle's hit area, the badge and the priority slider.
-#include "app/palette.h"
+#include "look/palette.h"
+#include "look/priority_tint.h"
 #include "model/calendar.h"
 #include "store_fixture.h"
 #include "test_support.h"
 #include "views/plan/check_circle.h"
 #include "views/plan/priority_badge.h"
 #include "views/plan/priority_picker.h"
-#include "views/plan/priority_tint.h"
 #include "views/plan/task_menu.h"
 #include <QMenu>
 #include <QSignalSpy>

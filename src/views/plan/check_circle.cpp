@@ -1,5 +1,5 @@
 #include "views/plan/check_circle.h"
-#include "app/palette.h"
+#include "look/palette.h"
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>

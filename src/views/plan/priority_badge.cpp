@@ -1,7 +1,7 @@
 #include "views/plan/priority_badge.h"
-#include "app/palette.h"
-#include "views/plan/priority_tint.h"
-#include "views/plan/text_style.h"
+#include "look/palette.h"
+#include "look/priority_tint.h"
+#include "look/text_style.h"
 #include <QPainter>
 #include <QPainterPath>
 

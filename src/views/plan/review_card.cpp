@@ -1,9 +1,9 @@
 #include "views/plan/review_card.h"
-#include "app/palette.h"
+#include "look/palette.h"
+#include "look/smooth_spring.h"
+#include "look/text_style.h"
 #include "model/calendar.h"
 #include "views/plan/priority_picker.h"
-#include "views/plan/smooth_spring.h"
-#include "views/plan/text_style.h"
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>

@@ -1,10 +1,10 @@
 #include "views/plan/review_view.h"
-#include "app/palette.h"
+#include "look/palette.h"
+#include "look/smooth_spring.h"
+#include "look/text_style.h"
 #include "model/calendar.h"
 #include "model/planning.h"
 #include "views/plan/review_card.h"
-#include "views/plan/smooth_spring.h"
-#include "views/plan/text_style.h"
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QGraphicsDropShadowEffect>

@@ -1,0 +1,24 @@
+#pragma once
+#include "model/model_container.h"
+#include <QString>
+#include <memory>
+
+namespace quillet {
+
+class CloudMirror;
+
+// The folder of the mirror that devices share: the cloud container's folder in the user's
+// data folder (the user may place it in any synced directory). Creates nothing.
+QString mirrorFolder();
+
+// Opens (creating when missing) the store at `path`, or at storeURL(); with `sync`, keeps it in
+// step with the mirror in `mirrorAt` (a mirror that can't be used never keeps the store from
+// opening). Throws StoreError.
+std::unique_ptr<ModelContainer> makeContainer(bool sync);
+std::unique_ptr<ModelContainer> makeContainer(const QString& path, bool sync,
+                                              const QString& mirrorAt = mirrorFolder());
+
+// The mirroring of `container`; null when not mirrored.
+CloudMirror* mirrorOf(const ModelContainer& container);
+
+} // namespace quillet

@@ -1,0 +1,263 @@
+#include "services/backup.h"
+#include "model/model_container.h"
+#include "model/model_context.h"
+#include "model/sqlite_handle.h"
+#include "model/store_error.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <algorithm>
+
+namespace quillet {
+
+namespace {
+
+constexpr int keptBackups = 14;
+
+QString notABackup() {
+    return QStringLiteral("That file isn't a Quillet backup.");
+}
+
+QString couldNotOpen(const QString& path) {
+    return QStringLiteral("Couldn't open ") + QFileInfo(path).fileName() + QLatin1Char('.');
+}
+
+// The same columns the store reads when it opens a file.
+QByteArray selectAll(const Entity& entity) {
+    QByteArray sql = "SELECT Z_PK, Z_OPT";
+    for (const Column& c : entity.columns)
+        sql += QByteArray(", ") + c.name;
+    return sql + " FROM " + entity.table;
+}
+
+// Accepts a file only when the restore can read every row it will read from it: the three
+// record tables with all their columns, and a schema version this build opens.
+void validateBackup(const QString& path) {
+    std::unique_ptr<Database> db;
+    try {
+        db = std::make_unique<Database>(path, Database::Mode::ReadOnly);
+    } catch (const StoreError&) {
+        throw Backup::Failure(couldNotOpen(path));
+    }
+    try {
+        for (const Entity* entity :
+             {&TodoTask::entity(), &DailyTask::entity(), &DailyCheck::entity()}) {
+            Statement rows(*db, selectAll(*entity).constData());
+            while (rows.step()) {
+            }
+        }
+        Statement hasMetadata(
+            *db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'Z_METADATA'");
+        if (hasMetadata.step()) {
+            Statement version(*db, "SELECT Z_VALUE FROM Z_METADATA WHERE Z_KEY = 'schemaVersion'");
+            if (version.step() && version.text(0) != QLatin1String(schemaVersion))
+                throw Backup::Failure(notABackup());
+        }
+    } catch (const StoreError&) {
+        throw Backup::Failure(notABackup());
+    }
+}
+
+// Keeps the newest backups: the one just written and the greatest names besides it.
+void rotate(const QString& folder, const QString& justWritten) {
+    QStringList others = Backup::list(folder);
+    others.removeAll(justWritten);
+    for (qsizetype i = keptBackups - 1; i < others.size(); ++i)
+        QFile::remove(others[i]);
+}
+
+// Deletes `records` (a copy of one of the context's lists) from the context, last first, which
+// keeps the deletion of a whole list linear.
+template <typename List> void removeAll(ModelContext& context, const List& records) {
+    for (auto it = records.rbegin(); it != records.rend(); ++it)
+        context.remove(*it);
+}
+
+} // namespace
+
+Backup::Error::Error(const QString& description)
+    : std::runtime_error(description.toStdString()), description_(description) {}
+
+QString Backup::folder() {
+    static const QString path =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+            .filePath(QStringLiteral("Backups"));
+    return path;
+}
+
+QString Backup::stagingPath(const QString& storePath) {
+    return storePath + QStringLiteral(".restore");
+}
+
+QString Backup::make() {
+    return make(storeURL(), folder());
+}
+
+QString Backup::make(const QString& storePath, const QString& folder, const QDateTime& now) {
+    if (!QDir().mkpath(folder))
+        throw FileError(QStringLiteral("Couldn't create the folder ") +
+                        QDir::toNativeSeparators(folder) + QLatin1Char('.'));
+    const QString name = QStringLiteral("quillet-") +
+                         now.toLocalTime().toString(QStringLiteral("yyyy-MM-dd'T'HHmmss")) +
+                         QStringLiteral(".sqlite");
+    const QString target = QDir(folder).filePath(name);
+    QFile::remove(target); // a second backup within the same second replaces the first
+
+    std::unique_ptr<Database> db;
+    try {
+        db = std::make_unique<Database>(storePath, Database::Mode::ReadWrite);
+    } catch (const StoreError&) {
+        throw Failure(couldNotOpen(storePath));
+    }
+    try {
+        vacuum(*db, target);
+    } catch (const Failure&) {
+        QFile::remove(target); // never leave a half-written file that would count as a backup
+        throw;
+    }
+    db.reset();
+
+    rotate(folder, target);
+    return target;
+}
+
+void Backup::vacuum(Database& db, const QString& target) {
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(db.handle(), "VACUUM INTO ?", -1, &statement, nullptr);
+    if (rc == SQLITE_OK) {
+        const QByteArray path = target.toUtf8();
+        rc = sqlite3_bind_text(statement, 1, path.constData(), int(path.size()), SQLITE_TRANSIENT);
+        if (rc == SQLITE_OK) rc = sqlite3_step(statement);
+    }
+    if (rc != SQLITE_DONE) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(db.handle()));
+        sqlite3_finalize(statement);
+        throw Failure(QStringLiteral("Backup failed: ") + message);
+    }
+    sqlite3_finalize(statement);
+}
+
+QStringList Backup::list() {
+    return list(folder());
+}
+
+QStringList Backup::list(const QString& folder) {
+    const QDir dir(folder);
+    if (!dir.exists()) return {};
+    QStringList names;
+    for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::NoSort))
+        if (entry.suffix() == QLatin1String("sqlite")) names.append(entry.fileName());
+    std::sort(names.begin(), names.end(), std::greater<>());
+    QStringList paths;
+    paths.reserve(names.size());
+    for (const QString& name : names)
+        paths.append(dir.filePath(name));
+    return paths;
+}
+
+void Backup::stageRestore(const QString& picked) {
+    stageRestore(picked, storeURL(), folder());
+}
+
+void Backup::stageRestore(const QString& picked, const QString& storePath, const QString& folder,
+                          const QDateTime& now) {
+    validateBackup(picked);
+
+    // The picked file is copied aside before the safety backup, whose rotation may delete it
+    // when it is one of the oldest backups; it becomes the staged file only once all went well.
+    const QString staging = stagingPath(storePath);
+    const QString incoming = staging + QStringLiteral(".incoming");
+    QFile::remove(incoming);
+    QFile source(picked);
+    if (!source.copy(incoming))
+        throw FileError(QStringLiteral("Couldn't copy ") + QFileInfo(picked).fileName() +
+                        QStringLiteral(": ") + source.errorString());
+    try {
+        make(storePath, folder, now);
+    } catch (...) {
+        QFile::remove(incoming);
+        throw;
+    }
+    removeStaged(storePath); // also stale companions, which SQLite would apply to the new file
+    if (!QFile::rename(incoming, staging)) {
+        QFile::remove(incoming);
+        throw FileError(QStringLiteral("Couldn't copy ") + QFileInfo(picked).fileName() +
+                        QStringLiteral(" beside the store."));
+    }
+}
+
+void Backup::finishPendingRestore(ModelContext& context) {
+    finishPendingRestore(context, storeURL());
+}
+
+void Backup::finishPendingRestore(ModelContext& context, const QString& storePath) {
+    const QString staging = stagingPath(storePath);
+    if (!QFileInfo::exists(staging)) return;
+    try {
+        restoreRecords(staging, context);
+    } catch (...) {
+        // Dropped on purpose: the store keeps its records and the staged files go away.
+    }
+    removeStaged(storePath);
+}
+
+void Backup::restoreRecords(const QString& staged, ModelContext& context) {
+    TaskList tasks;
+    DailyList dailies;
+    CheckList checks;
+    {
+        auto container = std::make_unique<ModelContainer>(staged);
+        ModelContext& backup = container->mainContext();
+        backup.setRefreshInterval(0);
+        tasks = backup.tasks();
+        dailies = backup.dailies();
+        checks = backup.checks();
+    }
+
+    try {
+        removeAll(context, TaskList(context.tasks()));
+        if (!dailies.empty()) {
+            removeAll(context, DailyList(context.dailies()));
+            removeAll(context, CheckList(context.checks()));
+            for (const DailyPtr& from : dailies) {
+                auto daily =
+                    std::make_shared<DailyTask>(from->title(), from->order(), from->createdAt());
+                daily->setId(from->id());
+                daily->setWeekdays(from->weekdays());
+                daily->setCreatedAt(from->createdAt());
+                context.insert(daily);
+            }
+            for (const CheckPtr& from : checks)
+                context.insert(std::make_shared<DailyCheck>(from->dailyID(), from->day()));
+        }
+        for (const TaskPtr& from : tasks) {
+            // The initialiser clamps the priority, so a stored one outside 1 … 10 comes back
+            // clamped.
+            auto task = std::make_shared<TodoTask>(from->title(), from->priority(), from->day(),
+                                                   from->listedAt());
+            task->setId(from->id());
+            task->setFirstDay(from->firstDay());
+            task->setListedAt(from->listedAt());
+            task->setCompletedAt(from->completedAt());
+            task->setDroppedAt(from->droppedAt());
+            context.insert(task);
+        }
+        context.save(); // one transaction: all of it or nothing
+    } catch (...) {
+        context.discardChanges();
+        throw;
+    }
+}
+
+void Backup::removeStaged() {
+    removeStaged(storeURL());
+}
+
+void Backup::removeStaged(const QString& storePath) {
+    const QString staging = stagingPath(storePath);
+    for (const char* suffix : {"", "-wal", "-shm"})
+        QFile::remove(staging + QLatin1String(suffix));
+}
+
+} // namespace quillet

@@ -1,0 +1,22 @@
+#include "look/palette.h"
+#include "model/local_zone.h"
+#include "shell/quillet_app.h"
+#include "shell/quit_on_signals.h"
+#include <QApplication>
+#include <QIcon>
+
+int main(int argc, char** argv) {
+    quillet::readLocalZoneOnce();
+    Q_INIT_RESOURCE(resources);
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Quillet"));
+    QApplication::setApplicationName(QStringLiteral("Quillet"));
+    QApplication::setDesktopFileName(QStringLiteral("quillet"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quillet.svg")));
+    quillet::quitOnSignals();
+    quillet::Palette::watchDesktop();
+
+    quillet::QuilletApp quillet; // ends the process when the store can't be opened
+    quillet.showMainWindow();
+    return app.exec();
+}

@@ -1,0 +1,27 @@
+#include "shell/main_window.h"
+#include "shell/menu_commands.h"
+#include "shell/root_view.h"
+#include "shell/window_shell.h"
+#include <QMenuBar>
+
+namespace quillet {
+
+MainWindow::MainWindow(ModelContext& context, const QDateTime& today, QWidget* parent)
+    : QMainWindow(parent), context_(&context), root_(new RootView(context, today)) {
+    setWindowTitle(QStringLiteral("Quillet"));
+    resize(1180, 780);
+    setMinimumSize(900, 600);
+    setCentralWidget(root_);
+    commands_ = new MenuCommands(
+        menuBar(), [this] { return root_->shell()->focusedValues(); },
+        [this] { emit checkForUpdatesRequested(); }, [this] { emit settingsRequested(); }, this);
+    connect(root_->shell(), &WindowShell::focusedValuesChanged, commands_, &MenuCommands::refresh);
+    connect(root_->shell(), &WindowShell::settingsRequested, this, &MainWindow::settingsRequested);
+}
+
+void MainWindow::setContext(ModelContext& context) {
+    context_ = &context;
+    root_->setContext(context);
+}
+
+} // namespace quillet

@@ -1,0 +1,84 @@
+#include "shell/quillet_app.h"
+#include "model/settings.h"
+#include "model/store_error.h"
+#include "services/backup.h"
+#include "shell/main_window.h"
+#include "shell/settings_window.h"
+#include <QCoreApplication>
+#include <cstdio>
+#include <cstdlib>
+
+namespace quillet {
+
+std::unique_ptr<ModelContainer> QuilletApp::openContainer(bool sync) {
+    try {
+        return makeContainer(sync);
+    } catch (const StoreError& error) {
+        std::fprintf(stderr, "Couldn't open the Quillet store: %s\n", error.what());
+        std::fflush(stderr);
+        std::exit(EXIT_FAILURE);
+    }
+}
+
+QuilletApp::QuilletApp() {
+    Settings& settings = Settings::shared();
+    sync_ = settings.boolValue(QStringLiteral("iCloudSync"));
+    container_ = openContainer(sync_);
+    Backup::finishPendingRestore(container_->mainContext());
+
+    connect(&settings, &Settings::changed, this, [this](const QString& key) {
+        if (key != QLatin1String("iCloudSync")) return;
+        const bool sync = Settings::shared().boolValue(key);
+        if (sync != sync_ && mainWindow_) syncChanged(sync);
+        // With no main window open nothing reacts; the next launch reads the new value.
+    });
+    // Going away saves what is pending (also on SIGTERM, which quits through the event loop).
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        try {
+            container_->mainContext().save();
+        } catch (const StoreError&) {
+        }
+    });
+}
+
+QuilletApp::~QuilletApp() {
+    delete mainWindow_;
+    delete settingsWindow_;
+}
+
+MainWindow* QuilletApp::showMainWindow() {
+    if (!mainWindow_) {
+        mainWindow_ = new MainWindow(container_->mainContext());
+        // One main window: closing it ends the program (which saves on the way out).
+        mainWindow_->setAttribute(Qt::WA_DeleteOnClose);
+        connect(mainWindow_, &QObject::destroyed, qApp, &QCoreApplication::quit);
+        connect(mainWindow_, &MainWindow::settingsRequested, this, &QuilletApp::showSettings);
+        connect(this, &QuilletApp::containerReplaced, mainWindow_, &MainWindow::setContext);
+    }
+    mainWindow_->show();
+    mainWindow_->raise();
+    mainWindow_->activateWindow();
+    return mainWindow_;
+}
+
+void QuilletApp::showSettings() {
+    if (!settingsWindow_) settingsWindow_ = new SettingsWindow;
+    settingsWindow_->show();
+    settingsWindow_->raise();
+    settingsWindow_->activateWindow();
+}
+
+void QuilletApp::syncChanged(bool sync) {
+    sync_ = sync;
+    try {
+        container_->mainContext().save();
+    } catch (const StoreError&) {
+        // Dropped: the switch goes on.
+    }
+    auto next = openContainer(sync);
+    std::swap(container_, next);
+    emit containerReplaced(container_->mainContext());
+    // `next` (the old container) is released here, after the window has the new context.
+}
+
+} // namespace quillet

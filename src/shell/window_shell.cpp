@@ -1,0 +1,217 @@
+#include "shell/window_shell.h"
+#include "look/fade_in.h"
+#include "look/palette.h"
+#include "model/planning.h"
+#include "model/settings.h"
+#include "model/week_rules.h"
+#include "services/chime.h"
+#include "shell/dock.h"
+#include "shell/placeholder_page.h"
+#include "shell/quick_add.h"
+#include <QMouseEvent>
+#include <QResizeEvent>
+#include <QStackedWidget>
+#include <QWindow>
+
+namespace quillet {
+
+namespace {
+const QString tabKey = QStringLiteral("macTab");
+const QString plannedWeekKey = QStringLiteral("plannedWeek");
+} // namespace
+
+WindowShell::WindowShell(ModelContext& context, QWidget* parent)
+    : QWidget(parent), context_(&context), stack_(new QStackedWidget(this)) {
+    setAutoFillBackground(true);
+    Palette::follow(this, [this] {
+        QPalette p = palette();
+        p.setColor(QPalette::Window, Palette::background());
+        setPalette(p);
+    });
+    for (Tab tab : {Tab::today, Tab::week, Tab::overview, Tab::daily}) {
+        pages_[size_t(rawValue(tab))] = new PlaceholderPage(tab);
+        stack_->addWidget(pages_[size_t(rawValue(tab))]);
+    }
+    // The stored tab; anything outside 0 … 3 restores as Today.
+    tab_ = tabFromRaw(Settings::shared().intValue(tabKey)).value_or(Tab::today);
+    showPage();
+
+    dock_ = new Dock(this);
+    dock_->setTabs(shownTabs(false));
+    dock_->setTab(tab_);
+    connect(dock_, &Dock::tabSelected, this, &WindowShell::setTab);
+    connect(dock_, &Dock::addRequested, this, &WindowShell::newItem);
+    connect(dock_, &Dock::settingsRequested, this, &WindowShell::settingsRequested);
+}
+
+void WindowShell::updateDock() {
+    dock_->setTabs(shownTabs(state_.dailyOn));
+    dock_->setTab(tab_);
+    dock_->setAddTitle(tab_ == Tab::daily ? QStringLiteral("New Daily")
+                                          : QStringLiteral("New Task"));
+    std::optional<DockBadge> badge;
+    if (state_.dailyBadge)
+        badge = state_.dailyBadge->isAllDone()
+                    ? DockBadge::allDoneToday()
+                    : DockBadge::leftToday(int(state_.dailyBadge->leftCount()));
+    dock_->setDailyBadge(badge);
+    dock_->raise();
+    if (quickAdd_) quickAdd_->raise();
+}
+
+void WindowShell::setPage(Tab tab, TabPage* page) {
+    TabPage*& slot = pages_[size_t(rawValue(tab))];
+    const int index = stack_->indexOf(slot);
+    stack_->insertWidget(index, page);
+    stack_->removeWidget(slot);
+    slot->deleteLater();
+    slot = page;
+    page->setState(state_, *context_);
+    showPage();
+}
+
+void WindowShell::setContext(ModelContext& context) {
+    context_ = &context;
+}
+
+void WindowShell::setState(const ShellState& state) {
+    const bool firstState = !shown_;
+    const bool dailyOnChangedNow = firstState || state.dailyOn != state_.dailyOn;
+    state_ = state;
+    shown_ = true;
+    if (dailyOnChangedNow) dailyOnChanged(state_.dailyOn);
+    updateDock();
+    for (TabPage* page : pages_)
+        page->setState(state_, *context_);
+    const bool hasUnplanned = !unplannedTasks(state_.tasks).empty();
+    if (firstState || hasUnplanned != hadUnplanned_) {
+        hadUnplanned_ = hasUnplanned;
+        emit focusedValuesChanged();
+    }
+}
+
+void WindowShell::setTab(Tab tab) {
+    if (tab == tab_) return;
+    tab_ = tab;
+    Settings::shared().setValue(tabKey, rawValue(tab));
+    showPage();
+    fadeIn(pages_[size_t(rawValue(tab_))], 250); // the new page replaces the old one at once
+    updateDock();
+    emit focusedValuesChanged();
+}
+
+void WindowShell::showPage() {
+    stack_->setCurrentWidget(pages_[size_t(rawValue(tab_))]);
+}
+
+FocusedValues WindowShell::focusedValues() {
+    FocusedValues values;
+    values.tab = tab_;
+    values.setTab = [this](Tab tab) { setTab(tab); };
+    values.newTask =
+        ShellAction{tab_ == Tab::daily ? QStringLiteral("New Daily") : QStringLiteral("New Task"),
+                    [this] { newItem(); }};
+    if (!unplannedTasks(state_.tasks).empty())
+        values.spreadWeek = ShellAction{QString(), [this] { spreadWeek(); }};
+    values.replanWeek = ShellAction{QString(), [this] { replanWeek(); }};
+    return values;
+}
+
+void WindowShell::newItem() {
+    if (tab_ == Tab::daily) {
+        ++addDaily_;
+        page(Tab::daily)->addRequested();
+        return;
+    }
+    if (adding_) return;
+    adding_ = true;
+    quickAdd_ = new QuickAdd(
+        state_.today, tab_ == Tab::week,
+        [this](const QString& title, qint64 priority, const std::optional<QDateTime>& day) {
+            addTask(title, priority, day);
+        },
+        [this] { closeQuickAdd(); }, this);
+    layoutOverlays();
+    quickAdd_->show();
+    fadeIn(quickAdd_, 200);
+    quickAdd_->raise();
+    emit addingChanged(true);
+}
+
+void WindowShell::closeQuickAdd() {
+    if (!adding_) return;
+    adding_ = false;
+    if (quickAdd_) {
+        quickAdd_->hide();
+        quickAdd_->deleteLater();
+        quickAdd_ = nullptr;
+    }
+    emit addingChanged(false);
+}
+
+double WindowShell::currentWeekStart() const {
+    return double(weekInterval(state_.today, Settings::shared().resetWeekday())
+                      .start.toMSecsSinceEpoch()) /
+           1000.0;
+}
+
+void WindowShell::spreadWeek() {
+    spread(unplannedTasks(state_.tasks), remainingWorkDays(state_.today), state_.tasks);
+    Settings::shared().setValue(plannedWeekKey, currentWeekStart());
+    Chime::shared().play(true);
+}
+
+void WindowShell::replanWeek() {
+    const DayList days = remainingWorkDays(state_.today);
+    TaskList chosen;
+    for (const auto& task : state_.tasks) {
+        if (!task->isOpen()) continue;
+        const auto day = task->day();
+        if (!day || std::any_of(days.begin(), days.end(),
+                                [&](const QDateTime& d) { return sameInstant(d, *day); }))
+            chosen.push_back(task);
+    }
+    spread(chosen, days, TaskList());
+    Settings::shared().setValue(plannedWeekKey, currentWeekStart());
+}
+
+void WindowShell::addTask(const QString& title, qint64 priority,
+                          const std::optional<QDateTime>& day) {
+    auto task = std::make_shared<TodoTask>(title, priority, day);
+    const TaskList existing = state_.tasks; // the list as it stood before the insert
+    context_->insert(task);
+    if (!day && weekIsPlanned()) spread({task}, remainingWorkDays(state_.today), existing);
+}
+
+bool WindowShell::weekIsPlanned() const {
+    const QVariant stored = Settings::shared().value(plannedWeekKey);
+    bool ok = false;
+    const double planned = stored.toDouble(&ok);
+    return ok && planned == currentWeekStart();
+}
+
+void WindowShell::dailyOnChanged(bool dailyOn) {
+    if (!dailyOn && tab_ == Tab::daily) setTab(Tab::today);
+}
+
+void WindowShell::mousePressEvent(QMouseEvent* event) {
+    // Dragging the empty background moves the window.
+    if (event->button() == Qt::LeftButton && window()->windowHandle())
+        window()->windowHandle()->startSystemMove();
+    QWidget::mousePressEvent(event);
+}
+
+void WindowShell::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutOverlays();
+}
+
+void WindowShell::layoutOverlays() {
+    stack_->setGeometry(rect());
+    if (quickAdd_) {
+        quickAdd_->setGeometry(rect());
+        quickAdd_->raise();
+    }
+}
+
+} // namespace quillet

@@ -1,0 +1,77 @@
+#pragma once
+#include "shell/shell_action.h"
+#include "views/tab_page.h"
+#include <QWidget>
+#include <array>
+
+class QStackedWidget;
+
+namespace quillet {
+class Dock;
+}
+
+namespace quillet {
+
+// The frame of the main window: the selected tab's page, the tab bar along the bottom and the
+// quick-add panel over everything. Owns the window's tab and its four actions.
+class WindowShell : public QWidget {
+    Q_OBJECT
+public:
+    explicit WindowShell(ModelContext& context, QWidget* parent = nullptr);
+
+    void setState(const ShellState& state);
+    void setContext(ModelContext& context);
+    const ShellState& state() const { return state_; }
+
+    Tab tab() const { return tab_; }
+    void setTab(Tab tab);
+    bool isAdding() const { return adding_; }
+    // The quick-add panel while it is shown.
+    QWidget* quickAddPanel() const { return quickAdd_; }
+    Dock* dock() const { return dock_; }
+    int addDaily() const { return addDaily_; }
+    TabPage* page(Tab tab) const { return pages_[size_t(rawValue(tab))]; }
+    // Replaces a tab's page (the shell takes ownership).
+    void setPage(Tab tab, TabPage* page);
+
+    // What the window publishes for the menu.
+    FocusedValues focusedValues();
+
+    void newItem();
+    void spreadWeek();
+    void replanWeek();
+    void addTask(const QString& title, qint64 priority, const std::optional<QDateTime>& day);
+    void closeQuickAdd();
+    bool weekIsPlanned() const;
+    void dailyOnChanged(bool dailyOn);
+
+signals:
+    // The tab, the New title or the presence of the spread action changed.
+    void focusedValuesChanged();
+    void settingsRequested();
+    void addingChanged(bool adding);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void showPage();
+    void updateDock();
+    void layoutOverlays();
+    double currentWeekStart() const;
+
+    ModelContext* context_;
+    ShellState state_;
+    Tab tab_ = Tab::today;
+    bool adding_ = false;
+    int addDaily_ = 0;
+    bool shown_ = false;
+    bool hadUnplanned_ = false;
+    QStackedWidget* stack_;
+    std::array<TabPage*, 4> pages_{};
+    Dock* dock_ = nullptr;
+    QWidget* quickAdd_ = nullptr;
+};
+
+} // namespace quillet

@@ -1,0 +1,432 @@
+#include "build_settings.h"
+#include "model/sqlite_handle.h"
+#include "platform/cloud_mirror.h"
+#include "platform/mirror_store.h"
+#include "platform/mirrored_container.h"
+#include "test_support.h"
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QThread>
+#include <cstdio>
+
+using namespace quillet;
+
+// Two devices are two store files. Each reaches the shared mirror folder through a link of its
+// own, so one device can lose the mirror (the link points nowhere) while the other keeps it.
+class MirrorTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> dir;
+
+    QString cloud() const { return dir->filePath(QStringLiteral("cloud")); }
+    QString mirrorFile() const { return cloud() + QStringLiteral("/mirror.sqlite"); }
+    QString link(const QString& device) const { return dir->filePath(device + "-cloud"); }
+    QString store(const QString& device) const { return dir->filePath(device + "/Fernly.store"); }
+
+    std::unique_ptr<ModelContainer> open(const QString& device, bool sync = true) {
+        auto container = makeContainer(store(device), sync, link(device));
+        container->mainContext().setAutosaveDelay(0);
+        return container;
+    }
+    void pointLink(const QString& device, const QString& target) {
+        QFile::remove(link(device));
+        QVERIFY(QFile::link(target, link(device)));
+    }
+    void goOffline(const QString& device) { pointLink(device, dir->filePath("unmounted")); }
+    void goOnline(const QString& device) { pointLink(device, cloud()); }
+
+    static TaskPtr titled(ModelContext& context, const QString& title) {
+        for (const auto& task : context.tasks())
+            if (task->title() == title) return task;
+        return nullptr;
+    }
+    static QByteArray bytes(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    static QDateTime at(const char* iso) { return QDateTime::fromString(iso, Qt::ISODateWithMs); }
+    static void pause() { QThread::msleep(5); } // the next change is later, without an event loop
+
+private slots:
+    void init() {
+        dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(QDir().mkpath(cloud()));
+        goOnline("a");
+        goOnline("b");
+    }
+
+    void recordsAddedOnOneDeviceAppearOnTheOther() {
+        auto a = open("a");
+        auto b = open("b");
+        auto& here = a->mainContext();
+        auto& there = b->mainContext();
+        QSignalSpy changed(&there, &ModelContext::changed);
+
+        const QDateTime day = at("2024-10-27T00:00:00.000+02:00");
+        auto task = std::make_shared<TodoTask>(QStringLiteral("Füll \"all\" ✓"), 8, day,
+                                               at("2024-10-26T09:15:42.123+02:00"));
+        task->setFirstDay(day.addDays(-1));
+        task->setCompletedAt(at("2024-10-27T18:01:02.987+01:00"));
+        auto daily = std::make_shared<DailyTask>(QStringLiteral("Walk"), -3, day);
+        daily->setWeekdays(0b1000001);
+        auto check = std::make_shared<DailyCheck>(daily->id(), day);
+        here.insert(task);
+        here.insert(daily);
+        here.insert(check);
+        here.save();
+
+        QVERIFY(test::waitUntil([&] {
+            return there.tasks().size() == 1 && there.dailies().size() == 1 &&
+                   there.checks().size() == 1;
+        }));
+        QVERIFY(changed.count() > 0 || changed.wait(1000));
+        const TaskPtr copy = there.tasks()[0];
+        QCOMPARE(copy->id(), task->id());
+        QCOMPARE(copy->title(), task->title());
+        QCOMPARE(copy->priority(), 8);
+        QCOMPARE(copy->day(), task->day());
+        QCOMPARE(copy->firstDay(), task->firstDay());
+        QCOMPARE(copy->listedAt(), task->listedAt());
+        QCOMPARE(copy->completedAt(), task->completedAt());
+        QVERIFY(!copy->droppedAt());
+        QCOMPARE(there.dailies()[0]->id(), daily->id());
+        QCOMPARE(there.dailies()[0]->order(), -3);
+        QCOMPARE(there.dailies()[0]->weekdays(), 0b1000001);
+        QCOMPARE(there.dailies()[0]->createdAt(), day);
+        QCOMPARE(there.checks()[0]->dailyID(), daily->id());
+        QCOMPARE(there.checks()[0]->day(), day);
+
+        // It landed in the other device's store file, not only in its window.
+        auto file = std::make_unique<ModelContainer>(store("b"));
+        QCOMPARE(file->mainContext().tasks().size(), size_t(1));
+        QCOMPARE(file->mainContext().tasks()[0]->title(), task->title());
+    }
+
+    void editsAndDeletionsTravel() {
+        auto a = open("a");
+        auto b = open("b");
+        auto& here = a->mainContext();
+        auto& there = b->mainContext();
+        here.insert(std::make_shared<TodoTask>(QStringLiteral("Call")));
+        here.insert(std::make_shared<TodoTask>(QStringLiteral("Gone soon")));
+        here.save();
+        QVERIFY(test::waitUntil([&] { return there.tasks().size() == 2; }));
+        const TaskPtr call = titled(there, "Call");
+        QVERIFY(call);
+
+        titled(here, "Call")->setPriority(9);
+        here.save();
+        QVERIFY(test::waitUntil([&] { return call->priority() == 9; }));
+        QCOMPARE(titled(there, "Call"), call); // the same record, changed in place
+
+        // The other device deletes while this one has an unsaved edit of another record.
+        const TaskPtr gone = titled(here, "Gone soon");
+        titled(here, "Call")->setTitle(QStringLiteral("Call back"));
+        there.remove(titled(there, "Gone soon"));
+        there.save();
+        QVERIFY(test::waitUntil([&] { return here.tasks().size() == 1; }));
+        QVERIFY(!gone->context());
+        QCOMPARE(here.tasks()[0]->title(), QStringLiteral("Call back"));
+        QVERIFY(test::waitUntil([&] { return call->title() == QLatin1String("Call back"); }));
+        QCOMPARE(there.tasks().size(), size_t(1));
+    }
+
+    void sameLeftoverKeptOnBothDevicesEndsAsTwoRecordsOnBoth() {
+        auto a = open("a");
+        auto b = open("b");
+        auto& here = a->mainContext();
+        auto& there = b->mainContext();
+        const QUuid derived =
+            QUuid::fromString(QStringLiteral("6f1c1c4e-8a55-5f0e-9f55-0d3c1b2a7e11"));
+        auto keptHere = std::make_shared<TodoTask>(QStringLiteral("Tax"), 5, std::nullopt,
+                                                   at("2024-05-06T08:00:00.000+02:00"));
+        auto keptThere = std::make_shared<TodoTask>(QStringLiteral("Tax"), 5, std::nullopt,
+                                                    at("2024-05-06T08:00:05.000+02:00"));
+        keptHere->setId(derived);
+        keptThere->setId(derived);
+        here.insert(keptHere);
+        there.insert(keptThere);
+        here.save();
+        there.save();
+
+        auto sameId = [&](ModelContext& context) {
+            return std::count_if(context.tasks().begin(), context.tasks().end(),
+                                 [&](const TaskPtr& t) { return t->id() == derived; });
+        };
+        QVERIFY(test::waitUntil([&] { return sameId(here) == 2 && sameId(there) == 2; }));
+        QCOMPARE(here.tasks().size(), size_t(2));
+        QCOMPARE(there.tasks().size(), size_t(2));
+
+        // The sweep on one device deletes the later-listed copy; the other device follows.
+        here.remove(here.tasks()[1]->listedAt() > here.tasks()[0]->listedAt() ? here.tasks()[1]
+                                                                              : here.tasks()[0]);
+        here.save();
+        QVERIFY(test::waitUntil([&] { return there.tasks().size() == 1; }));
+        QVERIFY(!keptThere->context());
+        QCOMPARE(there.tasks()[0]->listedAt(), keptHere->listedAt());
+        QCOMPARE(here.tasks().size(), size_t(1));
+        QCOMPARE(here.tasks()[0], keptHere);
+    }
+
+    void concurrentEditsConvergeToTheLaterOne_data() {
+        QTest::addColumn<QString>("offline"); // the device that edits without the mirror
+        QTest::addColumn<bool>("aEditsLater");
+        QTest::newRow("both online, b later") << QString() << false;
+        QTest::newRow("both online, a later") << QString() << true;
+        QTest::newRow("a offline and earlier") << QStringLiteral("a") << false;
+        QTest::newRow("a offline and later, sent last") << QStringLiteral("a") << true;
+    }
+    void concurrentEditsConvergeToTheLaterOne() {
+        QFETCH(QString, offline);
+        QFETCH(bool, aEditsLater);
+        auto a = open("a");
+        auto b = open("b");
+        auto& here = a->mainContext();
+        auto& there = b->mainContext();
+        here.insert(std::make_shared<TodoTask>(QStringLiteral("Draft")));
+        here.save();
+        QVERIFY(test::waitUntil([&] { return there.tasks().size() == 1; }));
+        if (!offline.isEmpty()) goOffline(offline);
+
+        // Whole-record versions: the later edit wins with all of its fields.
+        auto editA = [&] {
+            here.tasks()[0]->setTitle(QStringLiteral("from a"));
+            here.tasks()[0]->setPriority(2);
+            here.save();
+        };
+        auto editB = [&] {
+            there.tasks()[0]->setPriority(9);
+            there.save();
+        };
+        if (aEditsLater) {
+            editB();
+            pause();
+            editA();
+        } else {
+            editA();
+            pause();
+            editB();
+        }
+        if (!offline.isEmpty()) {
+            QCOMPARE(mirrorOf(*a)->status(), CloudMirror::Status::Offline);
+            goOnline(offline);
+        }
+        const QString title = aEditsLater ? "from a" : "Draft";
+        const int priority = aEditsLater ? 2 : 9;
+        auto settled = [&](ModelContext& context) {
+            return context.tasks().size() == 1 && context.tasks()[0]->title() == title &&
+                   context.tasks()[0]->priority() == priority;
+        };
+        QVERIFY(test::waitUntil([&] { return settled(here) && settled(there); }, 5000));
+        QTest::qWait(300); // nothing flips back
+        QVERIFY(settled(here) && settled(there));
+    }
+
+    void deviceTurningSyncOnSendsWhatItDidWithoutIt() {
+        auto a = open("a");
+        auto b = open("b");
+        a->mainContext().insert(std::make_shared<TodoTask>(QStringLiteral("Keep")));
+        a->mainContext().insert(std::make_shared<TodoTask>(QStringLiteral("Drop")));
+        a->mainContext().save();
+        auto& there = b->mainContext();
+        QVERIFY(test::waitUntil([&] { return there.tasks().size() == 2; }));
+
+        a.reset();
+        {
+            auto local = open("a", false);
+            auto& ctx = local->mainContext();
+            titled(ctx, "Keep")->setTitle(QStringLiteral("Kept"));
+            ctx.remove(titled(ctx, "Drop"));
+            ctx.insert(std::make_shared<TodoTask>(QStringLiteral("New offline")));
+            ctx.insert(std::make_shared<DailyTask>(QStringLiteral("Stretch"), 0));
+            ctx.save();
+        }
+        there.insert(std::make_shared<TodoTask>(QStringLiteral("From b meanwhile")));
+        there.save();
+
+        a = open("a");
+        // What b sent meanwhile is there as soon as the container is open.
+        QVERIFY(titled(a->mainContext(), "From b meanwhile"));
+        QVERIFY(test::waitUntil([&] {
+            return there.tasks().size() == 3 && titled(there, "Kept") &&
+                   titled(there, "New offline") && !titled(there, "Drop") &&
+                   there.dailies().size() == 1;
+        }));
+        QCOMPARE(a->mainContext().tasks().size(), size_t(3));
+    }
+
+    void changesMadeByAnotherProgramOnTheStoreAreSent() {
+        auto a = open("a");
+        auto b = open("b");
+        a->mainContext().insert(std::make_shared<TodoTask>(QStringLiteral("Water plants")));
+        a->mainContext().save();
+        auto& there = b->mainContext();
+        QVERIFY(test::waitUntil([&] { return there.tasks().size() == 1; }));
+
+        // A system action opens the same store file without mirroring and saves.
+        const QDateTime done = at("2024-06-01T10:00:00.000+02:00");
+        {
+            auto action = open("a", false);
+            action->mainContext().tasks()[0]->setCompletedAt(done);
+            action->mainContext().save();
+        }
+        QVERIFY(test::waitUntil([&] { return there.tasks()[0]->completedAt() == done; }, 5000));
+        QCOMPARE(a->mainContext().tasks()[0]->completedAt(), std::optional<QDateTime>(done));
+    }
+
+    void syncOffStopsTrafficBothWays() {
+        auto a = open("a");
+        auto b = open("b");
+        a->mainContext().insert(std::make_shared<TodoTask>(QStringLiteral("Shared")));
+        a->mainContext().save();
+        auto& there = b->mainContext();
+        QVERIFY(test::waitUntil([&] { return there.tasks().size() == 1; }));
+
+        a = open("a", false);
+        QVERIFY(!mirrorOf(*a));
+        auto& here = a->mainContext();
+        const QByteArray before = bytes(mirrorFile());
+        here.insert(std::make_shared<TodoTask>(QStringLiteral("Only here")));
+        titled(here, "Shared")->setPriority(1);
+        here.save();
+        QCOMPARE(bytes(mirrorFile()), before);
+
+        there.insert(std::make_shared<TodoTask>(QStringLiteral("Only there")));
+        there.save();
+        QVERIFY(bytes(mirrorFile()) != before);
+        QTest::qWait(1500); // longer than a mirrored container takes to look
+        QCOMPARE(here.tasks().size(), size_t(2));
+        QVERIFY(!titled(here, "Only there"));
+        QCOMPARE(there.tasks().size(), size_t(2));
+        QVERIFY(!titled(there, "Only here"));
+        QCOMPARE(titled(there, "Shared")->priority(), 5);
+    }
+
+    void offlineDeviceKeepsWorkingAndCatchesUp() {
+        goOffline("a");
+        auto a = open("a");
+        auto& here = a->mainContext();
+        QCOMPARE(mirrorOf(*a)->status(), CloudMirror::Status::Offline);
+        here.insert(std::make_shared<TodoTask>(QStringLiteral("Made offline")));
+        here.save();
+        QVERIFY(!here.hasChanges());
+
+        auto b = open("b");
+        auto& there = b->mainContext();
+        there.insert(std::make_shared<TodoTask>(QStringLiteral("From b")));
+        there.save();
+
+        goOnline("a");
+        QVERIFY(test::waitUntil(
+            [&] { return titled(here, "From b") && titled(there, "Made offline"); }, 5000));
+        QCOMPARE(mirrorOf(*a)->status(), CloudMirror::Status::Online);
+    }
+
+    void defaultMirrorLiesInTheCloudContainerFolder() {
+        QCOMPARE(mirrorFolder(),
+                 QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/" +
+                     QLatin1String(build::cloudContainerId));
+        auto a = makeContainer(store("a"), true);
+        QCOMPARE(mirrorOf(*a)->folder(), mirrorFolder());
+        QVERIFY(QFileInfo::exists(mirrorFolder() + "/mirror.sqlite"));
+    }
+
+    void opensWhenTheMirrorFolderDoesNotExistYet() {
+        const QString fresh = dir->filePath("not/there/yet");
+        auto a = makeContainer(store("a"), true, fresh);
+        QCOMPARE(mirrorOf(*a)->status(), CloudMirror::Status::Online);
+        QVERIFY(QFileInfo::exists(fresh + "/mirror.sqlite"));
+        a->mainContext().insert(std::make_shared<TodoTask>(QStringLiteral("First")));
+        a->mainContext().save();
+        auto b = makeContainer(store("b"), true, fresh);
+        QCOMPARE(b->mainContext().tasks().size(), size_t(1));
+    }
+
+    void unusableMirrorIsLeftAloneAndTheStoreWorks_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("not a database") << "text";
+        QTest::newRow("unknown format") << "format";
+        QTest::newRow("another database") << "foreign";
+    }
+    void unusableMirrorIsLeftAloneAndTheStoreWorks() {
+        QFETCH(QString, kind);
+        if (kind == "text") {
+            QFile file(mirrorFile());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(3000, 'x'));
+        } else {
+            Database db(mirrorFile(), Database::Mode::ReadWriteCreate);
+            if (kind == "format")
+                db.exec("CREATE TABLE mirror_info (key TEXT PRIMARY KEY, value);"
+                        "CREATE TABLE records (name TEXT PRIMARY KEY);"
+                        "INSERT INTO mirror_info VALUES ('format', 2), ('id', 'x'), ('seq', 4);");
+            else
+                db.exec("CREATE TABLE notes (body TEXT); INSERT INTO notes VALUES ('mine');");
+        }
+        const QByteArray before = bytes(mirrorFile());
+
+        auto a = open("a");
+        QCOMPARE(mirrorOf(*a)->status(), CloudMirror::Status::Unusable);
+        a->mainContext().insert(std::make_shared<TodoTask>(QStringLiteral("Still saved")));
+        a->mainContext().save();
+        mirrorOf(*a)->syncNow();
+        QTest::qWait(1200);
+        QCOMPARE(bytes(mirrorFile()), before);
+        QCOMPARE(std::make_unique<ModelContainer>(store("a"))->mainContext().tasks().size(),
+                 size_t(1));
+    }
+
+    // A sync tool that meets two devices' writes keeps one copy of the file and drops the other.
+    void mirrorReplacedByAnotherCopyLosesNothing() {
+        auto a = open("a");
+        auto b = open("b");
+        auto& here = a->mainContext();
+        auto& there = b->mainContext();
+        here.insert(std::make_shared<TodoTask>(QStringLiteral("Shared")));
+        here.save();
+        QVERIFY(test::waitUntil([&] { return there.tasks().size() == 1; }));
+        const QString copy = dir->filePath("other-copy.sqlite");
+        QVERIFY(QFile::copy(mirrorFile(), copy));
+
+        here.insert(std::make_shared<TodoTask>(QStringLiteral("In the dropped copy")));
+        here.save();
+        QCOMPARE(std::rename(QFile::encodeName(copy).constData(),
+                             QFile::encodeName(mirrorFile()).constData()),
+                 0);
+        there.insert(std::make_shared<TodoTask>(QStringLiteral("In the kept copy")));
+        there.save();
+
+        auto complete = [&](ModelContext& context) {
+            return context.tasks().size() == 3 && titled(context, "In the dropped copy") &&
+                   titled(context, "In the kept copy");
+        };
+        QVERIFY(test::waitUntil([&] { return complete(here) && complete(there); }, 5000));
+        pointLink("c", cloud());
+        auto c = open("c");
+        QVERIFY(complete(c->mainContext()));
+    }
+
+    void lostMirrorIsRebuiltFromTheDevices() {
+        auto a = open("a");
+        auto b = open("b");
+        a->mainContext().insert(std::make_shared<TodoTask>(QStringLiteral("From a")));
+        a->mainContext().save();
+        b->mainContext().insert(std::make_shared<TodoTask>(QStringLiteral("From b")));
+        b->mainContext().save();
+        QVERIFY(test::waitUntil([&] {
+            return a->mainContext().tasks().size() == 2 && b->mainContext().tasks().size() == 2;
+        }));
+
+        QVERIFY(QFile::remove(mirrorFile()));
+        QVERIFY(test::waitUntil([&] { return QFileInfo::exists(mirrorFile()); }, 5000));
+        QTest::qWait(1200); // both devices have met the new mirror
+        pointLink("c", cloud());
+        auto c = open("c");
+        QCOMPARE(c->mainContext().tasks().size(), size_t(2));
+        QVERIFY(titled(c->mainContext(), "From a") && titled(c->mainContext(), "From b"));
+        QCOMPARE(a->mainContext().tasks().size(), size_t(2)); // nothing doubled
+        QCOMPARE(b->mainContext().tasks().size(), size_t(2));
+    }
+};
+
+QUILLET_TEST_MAIN(MirrorTest)
+#include "test_mirror.moc"

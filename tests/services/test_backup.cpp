@@ -1,0 +1,383 @@
+#include "model/model_container.h"
+#include "model/sqlite_handle.h"
+#include "model/store_error.h"
+#include "services/backup.h"
+#include "test_support.h"
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+using namespace quillet;
+
+namespace {
+
+QDateTime local(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s));
+}
+
+void touch(const QString& path, const QByteArray& content = "x") {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+QByteArray contents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList names(const QStringList& paths) {
+    QStringList out;
+    for (const QString& p : paths)
+        out << QFileInfo(p).fileName();
+    return out;
+}
+
+// Every field of every record, in store order, for comparing two stores.
+QStringList describe(const ModelContext& ctx) {
+    auto date = [](const std::optional<QDateTime>& d) {
+        return d ? d->toUTC().toString(Qt::ISODateWithMs) : QStringLiteral("-");
+    };
+    QStringList out;
+    for (const auto& t : ctx.tasks())
+        out << QStringLiteral("task %1|%2|%3|%4|%5|%6|%7|%8")
+                   .arg(t->id().toString(), t->title(), QString::number(t->priority()),
+                        date(t->day()), date(t->firstDay()), date(t->listedAt()),
+                        date(t->completedAt()), date(t->droppedAt()));
+    for (const auto& d : ctx.dailies())
+        out << QStringLiteral("daily %1|%2|%3|%4|%5")
+                   .arg(d->id().toString(), d->title(), QString::number(d->order()),
+                        QString::number(d->weekdays()), date(d->createdAt()));
+    for (const auto& c : ctx.checks())
+        out << QStringLiteral("check %1|%2").arg(c->dailyID().toString(), date(c->day()));
+    return out;
+}
+
+QStringList describeFile(const QString& path) {
+    auto container = std::make_unique<ModelContainer>(path);
+    return describe(container->mainContext());
+}
+
+int taskCount(const QString& sqliteFile) {
+    Database db(sqliteFile, Database::Mode::ReadOnly);
+    Statement q(db, "SELECT count(*) FROM ZTODOTASK");
+    return q.step() ? int(q.integer(0)) : -1;
+}
+
+} // namespace
+
+class BackupTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> dir;
+    QString storePath() const { return dir->filePath(QStringLiteral("store/Fernly.store")); }
+    QString folder() const { return dir->filePath(QStringLiteral("docs/Backups")); }
+    QString staging() const { return Backup::stagingPath(storePath()); }
+
+    // A store at `path` with two tasks (priorities 0 and 12 written past the initialiser), and
+    // with `withDailies`, one daily and two checks.
+    void fillSource(const QString& path, bool withDailies) {
+        auto container = std::make_unique<ModelContainer>(path);
+        auto& ctx = container->mainContext();
+        const QDateTime day = local(2024, 10, 27);
+        auto full = std::make_shared<TodoTask>(QStringLiteral("From backup ✓"), 5, day,
+                                               local(2024, 10, 20, 9, 15, 42).addMSecs(123));
+        full->setPriority(0);
+        full->setFirstDay(day.addDays(-3));
+        full->setCompletedAt(local(2024, 10, 27, 18, 1, 2).addMSecs(987));
+        full->setDroppedAt(local(2024, 10, 28, 7));
+        auto bare = std::make_shared<TodoTask>(QString(), 5, std::nullopt);
+        bare->setPriority(12);
+        ctx.insert(full);
+        ctx.insert(bare);
+        if (withDailies) {
+            auto daily = std::make_shared<DailyTask>(QStringLiteral("Stretch"), -2,
+                                                     local(2024, 1, 2, 3, 4, 5));
+            daily->setWeekdays(0b0111110);
+            ctx.insert(daily);
+            ctx.insert(std::make_shared<DailyCheck>(daily->id(), local(2024, 10, 26)));
+            ctx.insert(std::make_shared<DailyCheck>(daily->id(), local(2024, 10, 27)));
+        } else {
+            // A stray check without its daily is not copied when the backup has no dailies.
+            ctx.insert(std::make_shared<DailyCheck>(QUuid::createUuid(), local(2024, 10, 27)));
+        }
+        ctx.save();
+    }
+
+    void fillLive() {
+        auto container = std::make_unique<ModelContainer>(storePath());
+        auto& ctx = container->mainContext();
+        ctx.insert(std::make_shared<TodoTask>(QStringLiteral("Live task"), 3, local(2025, 2, 3)));
+        auto daily = std::make_shared<DailyTask>(QStringLiteral("Live daily"), 1);
+        ctx.insert(daily);
+        ctx.insert(std::make_shared<DailyCheck>(daily->id(), local(2025, 2, 3)));
+        ctx.save();
+    }
+
+    // A real backup of a source store, ready to be picked.
+    QString sourceBackup(bool withDailies) {
+        const QString source = dir->filePath(QStringLiteral("source/Fernly.store"));
+        fillSource(source, withDailies);
+        return Backup::make(source, dir->filePath(QStringLiteral("picked")),
+                            local(2024, 11, 1, 12));
+    }
+
+private slots:
+    void init() {
+        dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir->isValid());
+    }
+
+    void folderIsPrivateDataFolder() {
+        QCOMPARE(Backup::folder(),
+                 QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                     QStringLiteral("/Backups"));
+        QCOMPARE(Backup::stagingPath(QStringLiteral("/a/Fernly.store")),
+                 QStringLiteral("/a/Fernly.store.restore"));
+    }
+
+    void firstBackupCreatesFolderAndCopiesStore() {
+        fillLive();
+        QVERIFY(Backup::list(folder()).isEmpty());
+        auto live =
+            std::make_unique<ModelContainer>(storePath()); // the window keeps the store open
+        const QString made = Backup::make(storePath(), folder(), local(2025, 1, 31, 8, 30, 15));
+        QCOMPARE(QFileInfo(made).fileName(), QStringLiteral("quillet-2025-01-31T083015.sqlite"));
+        QCOMPARE(Backup::list(folder()), QStringList{made});
+        QVERIFY(!QFileInfo::exists(made + "-wal"));
+        QCOMPARE(describeFile(made), describe(live->mainContext()));
+    }
+
+    void rotationKeepsFourteenNewest() {
+        QVERIFY(QDir().mkpath(folder()));
+        for (int i = 1; i <= 19; ++i)
+            touch(QDir(folder()).filePath(QStringLiteral("quillet-2024-12-%1T120000.sqlite")
+                                              .arg(i, 2, 10, QLatin1Char('0'))));
+        for (const char* other : {"notes.sqlite", "notes.SQLITE", "notes.db", "sqlite"})
+            touch(QDir(folder()).filePath(QLatin1String(other)));
+        QStringList before = names(Backup::list(folder()));
+        QCOMPARE(before.size(), 20);
+        QCOMPARE(before.first(), QStringLiteral("quillet-2024-12-19T120000.sqlite"));
+        QCOMPARE(before.last(), QStringLiteral("notes.sqlite"));
+
+        fillLive();
+        Backup::make(storePath(), folder(), local(2025, 1, 1));
+        const QStringList after = names(Backup::list(folder()));
+        QCOMPARE(after.size(), 14);
+        QCOMPARE(after.first(), QStringLiteral("quillet-2025-01-01T000000.sqlite"));
+        QCOMPARE(after.last(), QStringLiteral("quillet-2024-12-07T120000.sqlite"));
+        for (const char* kept : {"notes.SQLITE", "notes.db", "sqlite"})
+            QVERIFY(QFileInfo::exists(QDir(folder()).filePath(QLatin1String(kept))));
+        QVERIFY(!QFileInfo::exists(QDir(folder()).filePath(QStringLiteral("notes.sqlite"))));
+    }
+
+    void rotationNeverDeletesTheNewBackup() {
+        QVERIFY(QDir().mkpath(folder()));
+        for (int i = 0; i < 16; ++i)
+            touch(QDir(folder()).filePath(
+                QStringLiteral("zz-%1.sqlite").arg(i, 2, 10, QLatin1Char('0'))));
+        fillLive();
+        const QString made = Backup::make(storePath(), folder(), local(2025, 1, 1));
+        const QStringList after = Backup::list(folder());
+        QCOMPARE(after.size(), 14);
+        QVERIFY(after.contains(made));
+        QCOMPARE(taskCount(made), 1);
+    }
+
+    void secondBackupInSameSecondReplacesFirst() {
+        fillLive();
+        const QDateTime now = local(2025, 3, 30, 12, 30);
+        Backup::make(storePath(), folder(), now);
+        {
+            auto c = std::make_unique<ModelContainer>(storePath());
+            c->mainContext().insert(std::make_shared<TodoTask>(QStringLiteral("Later")));
+            c->mainContext().save();
+        }
+        const QString second = Backup::make(storePath(), folder(), now);
+        QCOMPARE(Backup::list(folder()), QStringList{second});
+        QCOMPARE(taskCount(second), 2);
+    }
+
+    void folderWithQuoteWorks() {
+        fillLive();
+        const QString odd = dir->filePath(QStringLiteral("it's; DROP TABLE x; '--/Backups"));
+        const QString made = Backup::make(storePath(), odd, local(2025, 1, 1));
+        QCOMPARE(QFileInfo(made).absolutePath(), odd);
+        QCOMPARE(taskCount(made), 1);
+    }
+
+    void backupFailuresAreReported() {
+        try {
+            Backup::make(storePath(), folder(), local(2025, 1, 1));
+            QFAIL("no store, yet a backup");
+        } catch (const Backup::Failure& failure) {
+            QCOMPARE(failure.errorDescription(), QStringLiteral("Couldn't open Fernly.store."));
+        }
+        QVERIFY(!QFileInfo::exists(storePath()));
+        QVERIFY(Backup::list(folder()).isEmpty());
+
+        fillLive();
+        // Something that is not a file already holds the backup's name.
+        QVERIFY(QDir().mkpath(QDir(folder()).filePath("quillet-2025-01-01T000000.sqlite")));
+        try {
+            Backup::make(storePath(), folder(), local(2025, 1, 1));
+            QFAIL("vacuum into a folder succeeded");
+        } catch (const Backup::Failure& failure) {
+            QVERIFY2(failure.errorDescription().startsWith("Backup failed: "),
+                     qPrintable(failure.errorDescription()));
+        }
+    }
+
+    void stagingChecksThePickedFile_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        const QString notBackup = QStringLiteral("That file isn't a Quillet backup.");
+        QTest::newRow("text file") << "text" << notBackup;
+        QTest::newRow("database without task table") << "no tasks" << notBackup;
+        QTest::newRow("task table lacking a column") << "old tasks" << notBackup;
+        QTest::newRow("no check table") << "no checks" << notBackup;
+        QTest::newRow("other schema version") << "version" << notBackup;
+        QTest::newRow("missing file") << "missing" << QStringLiteral("Couldn't open gone.sqlite.");
+        QTest::newRow("valid backup") << "valid" << QString();
+    }
+    void stagingChecksThePickedFile() {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        fillLive();
+        QString picked = dir->filePath(QStringLiteral("picked.sqlite"));
+        auto database = [&](const char* sql) {
+            Database db(picked, Database::Mode::ReadWriteCreate);
+            db.exec(sql);
+        };
+        const char* tables =
+            "CREATE TABLE ZTODOTASK (Z_PK INTEGER PRIMARY KEY, Z_ENT, Z_OPT, ZID, ZTITLE, "
+            "ZPRIORITY, ZDAY, ZFIRSTDAY, ZLISTEDAT, ZCOMPLETEDAT, ZDROPPEDAT);"
+            "CREATE TABLE ZDAILYTASK (Z_PK INTEGER PRIMARY KEY, Z_ENT, Z_OPT, ZID, ZTITLE, "
+            "ZORDER, ZWEEKDAYS, ZCREATEDAT);";
+        if (kind == "text") {
+            touch(picked, "Just some notes, not a database at all.\n");
+        } else if (kind == "no tasks") {
+            database("CREATE TABLE notes (body TEXT); INSERT INTO notes VALUES ('hi');");
+        } else if (kind == "old tasks") {
+            database("CREATE TABLE ZTODOTASK (Z_PK INTEGER PRIMARY KEY, Z_ENT, Z_OPT, ZID, "
+                     "ZTITLE, ZPRIORITY, ZDAY);");
+        } else if (kind == "no checks") {
+            database(tables);
+        } else if (kind == "version") {
+            picked = sourceBackup(true);
+            Database db(picked, Database::Mode::ReadWrite);
+            db.exec("UPDATE Z_METADATA SET Z_VALUE = '2.0.0' WHERE Z_KEY = 'schemaVersion'");
+        } else if (kind == "missing") {
+            picked = dir->filePath(QStringLiteral("gone.sqlite"));
+        } else {
+            picked = sourceBackup(true);
+        }
+        const QStringList liveBefore = describeFile(storePath());
+
+        QString thrown;
+        try {
+            Backup::stageRestore(picked, storePath(), folder(), local(2025, 2, 1, 10));
+        } catch (const Backup::Error& error) {
+            thrown = error.errorDescription();
+        }
+        QCOMPARE(thrown, message);
+        const bool accepted = message.isEmpty();
+        QCOMPARE(Backup::list(folder()).size(), accepted ? 1 : 0); // the safety backup
+        QCOMPARE(QFileInfo::exists(staging()), accepted);
+        if (accepted) QCOMPARE(contents(staging()), contents(picked));
+        QCOMPARE(describeFile(storePath()), liveBefore);
+        QVERIFY(!QFileInfo::exists(staging() + ".incoming"));
+    }
+
+    void stagingTheOldestBackupSurvivesRotation() {
+        fillLive();
+        QVERIFY(QDir().mkpath(folder()));
+        for (int i = 1; i <= 14; ++i)
+            Backup::make(storePath(), folder(), local(2025, 1, i));
+        const QString oldest = Backup::list(folder()).last();
+        const QByteArray bytes = contents(oldest);
+        Backup::stageRestore(oldest, storePath(), folder(), local(2025, 2, 1));
+        QVERIFY(!QFileInfo::exists(oldest)); // rotated away by the safety backup
+        QCOMPARE(contents(staging()), bytes);
+    }
+
+    void restoreReplacesRecords_data() {
+        QTest::addColumn<bool>("withDailies");
+        QTest::newRow("with dailies") << true;
+        QTest::newRow("without dailies") << false;
+    }
+    void restoreReplacesRecords() {
+        QFETCH(bool, withDailies);
+        fillLive();
+        const QString picked = sourceBackup(withDailies);
+        const QStringList source = describeFile(picked);
+        Backup::stageRestore(picked, storePath(), folder());
+
+        auto container = std::make_unique<ModelContainer>(storePath());
+        auto& ctx = container->mainContext();
+        const QStringList liveBefore = describe(ctx);
+        Backup::finishPendingRestore(ctx, storePath());
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QVERIFY(!QFileInfo::exists(staging() + suffix));
+        QVERIFY(!ctx.hasChanges());
+
+        QStringList expected;
+        for (const QString& line : source)
+            if (line.startsWith("task")) expected << line;
+        if (withDailies) {
+            for (const QString& line : source)
+                if (!line.startsWith("task")) expected << line;
+        } else {
+            for (const QString& line : liveBefore)
+                if (!line.startsWith("task")) expected << line;
+        }
+        // Priorities outside 1 … 10 come back clamped; every other field is the backup's.
+        expected.replaceInStrings(QRegularExpression("^(task [^|]*\\|From backup ✓)\\|0\\|"),
+                                  "\\1|1|");
+        expected.replaceInStrings(QRegularExpression("^(task [^|]*\\|)\\|12\\|"), "\\1|10|");
+        QCOMPARE(describe(ctx), expected);
+        container.reset();
+        QCOMPARE(describeFile(storePath()), expected);
+    }
+
+    void corruptStagedFileLeavesStoreAlone() {
+        fillLive();
+        const QStringList before = describeFile(storePath());
+        touch(staging(), QByteArray(8192, '\x5a'));
+        touch(staging() + "-wal", "junk");
+        touch(staging() + "-shm", "junk");
+        auto container = std::make_unique<ModelContainer>(storePath());
+        Backup::finishPendingRestore(container->mainContext(), storePath());
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QVERIFY(!QFileInfo::exists(staging() + suffix));
+        QCOMPARE(describe(container->mainContext()), before);
+        QVERIFY(!container->mainContext().hasChanges());
+        container.reset();
+        QCOMPARE(describeFile(storePath()), before);
+    }
+
+    void failureMidwayLeavesStoreAlone() {
+        fillLive();
+        {
+            // The tasks and dailies are written before the checks; the first check fails.
+            Database db(storePath(), Database::Mode::ReadWrite);
+            db.exec("CREATE TRIGGER refuse BEFORE INSERT ON ZDAILYCHECK "
+                    "BEGIN SELECT RAISE(ABORT, 'disk on fire'); END");
+        }
+        const QStringList before = describeFile(storePath());
+        Backup::stageRestore(sourceBackup(true), storePath(), folder());
+
+        auto container = std::make_unique<ModelContainer>(storePath());
+        auto& ctx = container->mainContext();
+        QVERIFY_THROWS_EXCEPTION(StoreError, Backup::restoreRecords(staging(), ctx));
+        QCOMPARE(describe(ctx), before);
+        QVERIFY(!ctx.hasChanges());
+
+        Backup::finishPendingRestore(ctx, storePath());
+        QVERIFY(!QFileInfo::exists(staging()));
+        QCOMPARE(describe(ctx), before);
+        container.reset();
+        QCOMPARE(describeFile(storePath()), before);
+    }
+};
+
+QUILLET_TEST_MAIN(BackupTest)
+#include "test_backup.moc"

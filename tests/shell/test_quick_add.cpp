@@ -1,0 +1,202 @@
+// The quick-add panel: parsing a typed title, its keys, chips, day menu and counter.
+#include "model/calendar.h"
+#include "model/model_container.h"
+#include "model/settings.h"
+#include "shell/quick_add.h"
+#include "shell/window_shell.h"
+#include "test_support.h"
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace quillet;
+
+class QuickAddTest : public QObject {
+    Q_OBJECT
+    struct Added {
+        QString title;
+        qint64 priority;
+        std::optional<QDateTime> day;
+    };
+    std::vector<Added> added;
+    int closed = 0;
+    // Wednesday 3 April 2024, in a week that starts on Sunday.
+    const QDateTime wednesday = QDate(2024, 4, 3).startOfDay();
+
+    std::unique_ptr<QuickAdd> panel(bool defaultsToWeek, const QDateTime& today) {
+        added.clear();
+        closed = 0;
+        auto p = std::make_unique<QuickAdd>(
+            today, defaultsToWeek,
+            [this](const QString& t, qint64 pr, const std::optional<QDateTime>& d) {
+                added.push_back({t, pr, d});
+            },
+            [this] { ++closed; });
+        p->resize(1000, 700);
+        p->show();
+        return p;
+    }
+
+private slots:
+    void init() { Settings::shared().remove(QStringLiteral("resetWeekday")); }
+
+    void parsesTrailingPriority_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("priority");
+        QTest::newRow("plain") << "Buy milk !8"
+                               << "Buy milk" << 8;
+        QTest::newRow("no space") << "Buy milk!10"
+                                  << "Buy milk" << 10;
+        QTest::newRow("two marks") << "a !2 !5"
+                                   << "a !2" << 5;
+        QTest::newRow("mark only") << "!7"
+                                   << "" << 7;
+        QTest::newRow("eleven") << "Buy milk !11"
+                                << "Buy milk !11" << 4;
+        QTest::newRow("space after mark") << "Buy milk ! 8"
+                                          << "Buy milk ! 8" << 4;
+        QTest::newRow("zero") << "Buy milk !0"
+                              << "Buy milk !0" << 4;
+        QTest::newRow("inside") << "Call !3 back"
+                                << "Call !3 back" << 4;
+        QTest::newRow("blanks and tabs trimmed") << " \tPay rent !9\t "
+                                                 << "Pay rent" << 9;
+        QTest::newRow("trailing line break kept") << "Pay rent !9\n"
+                                                  << "Pay rent !9\n"
+                                                  << 4;
+        QTest::newRow("leading line break kept") << "\nPay"
+                                                 << "\nPay" << 4;
+        QTest::newRow("no-break space before mark")
+            << QString("Pay rent\u00a0!3") << "Pay rent" << 3;
+        QTest::newRow("no-break space trimmed") << QString("\u00a0Pay\u2003") << "Pay" << 4;
+        QTest::newRow("empty") << ""
+                               << "" << 4;
+    }
+    void parsesTrailingPriority() {
+        QFETCH(QString, typed);
+        QFETCH(QString, title);
+        QFETCH(int, priority);
+        QCOMPARE(parseQuickAdd(typed, 4), (ParsedTitle{title, priority}));
+    }
+
+    void returnAddsAndKeepsPanelOpen() {
+        auto p = panel(false, wednesday);
+        QTest::keyClicks(p->titleField(), QStringLiteral("Pay rent !9"));
+        QVERIFY(p->chip(9)->styleSheet().contains(QStringLiteral("#ffffff")));
+        QVERIFY(p->counter()->isHidden());
+        QTest::keyClick(p->titleField(), Qt::Key_Return);
+        QCOMPARE(added.size(), size_t(1));
+        QCOMPARE(added[0].title, QStringLiteral("Pay rent"));
+        QCOMPARE(added[0].priority, 9);
+        QVERIFY(added[0].day && sameInstant(*added[0].day, wednesday));
+        QCOMPARE(p->titleField()->text(), QString());
+        QCOMPARE(p->parsed().priority, 5);
+        QCOMPARE(p->counter()->text(), QStringLiteral("Added 1"));
+        QTest::keyClicks(p->titleField(), QStringLiteral("Pay rent !12"));
+        QTest::keyClick(p->titleField(), Qt::Key_Return);
+        QCOMPARE(added[1].title, QStringLiteral("Pay rent !12"));
+        QCOMPARE(added[1].priority, 5);
+        QCOMPARE(p->counter()->text(), QStringLiteral("Added 2"));
+        QCOMPARE(closed, 0);
+    }
+
+    void returnWithNothingToAddCloses_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("empty") << "";
+        QTest::newRow("blanks") << "   ";
+        QTest::newRow("mark only") << "!6";
+    }
+    void returnWithNothingToAddCloses() {
+        QFETCH(QString, typed);
+        auto p = panel(false, wednesday);
+        QTest::keyClicks(p->titleField(), typed);
+        QTest::keyClick(p->titleField(), Qt::Key_Return);
+        QCOMPARE(closed, 1);
+        QVERIFY(added.empty());
+    }
+
+    void arrowsAndChipsSetPriorityAndDropTheMark() {
+        auto p = panel(false, wednesday);
+        QTest::keyClicks(p->titleField(), QStringLiteral("Pay rent !4"));
+        QTest::keyClick(p->titleField(), Qt::Key_Up);
+        QCOMPARE(p->titleField()->text(), QStringLiteral("Pay rent"));
+        QCOMPARE(p->parsed().priority, 5);
+        for (int i = 0; i < 7; ++i)
+            QTest::keyClick(p->titleField(), Qt::Key_Up);
+        QCOMPARE(p->parsed().priority, 10);
+        for (int i = 0; i < 12; ++i)
+            QTest::keyClick(p->titleField(), Qt::Key_Down);
+        QCOMPARE(p->parsed().priority, 1);
+        QTest::keyClicks(p->titleField(), QStringLiteral(" !8"));
+        QTest::mouseClick(p->chip(3), Qt::LeftButton);
+        QCOMPARE(p->titleField()->text(), QStringLiteral("Pay rent"));
+        QCOMPARE(p->parsed().priority, 3);
+        QTest::keyClick(p->titleField(), Qt::Key_Escape);
+        QCOMPARE(closed, 1);
+    }
+
+    void scrimClickClosesCardClickDoesNot() {
+        auto p = panel(false, wednesday);
+        QTest::mouseClick(p.get(), Qt::LeftButton, {}, p->card()->geometry().center());
+        QCOMPARE(closed, 0);
+        QTest::mouseClick(p.get(), Qt::LeftButton, {}, QPoint(5, 690));
+        QCOMPARE(closed, 1);
+    }
+
+    void dayMenuListsRemainingDays() {
+        // Opened on the Week tab: starts at Unplanned.
+        auto week = panel(true, wednesday);
+        QCOMPARE(week->dayMenu()->currentText(), QStringLiteral("Unplanned"));
+        QStringList labels;
+        for (int i = 0; i < week->dayMenu()->count(); ++i)
+            labels << week->dayMenu()->itemText(i);
+        QCOMPARE(labels, (QStringList{"Unplanned", "", "Today", "Thursday", "Friday", "Saturday"}));
+        // The chosen day stays for the next task.
+        week->dayMenu()->setCurrentIndex(3);
+        emit week->dayMenu()->activated(3);
+        QTest::keyClicks(week->titleField(), QStringLiteral("a"));
+        QTest::keyClick(week->titleField(), Qt::Key_Return);
+        QTest::keyClicks(week->titleField(), QStringLiteral("b"));
+        QTest::keyClick(week->titleField(), Qt::Key_Return);
+        QCOMPARE(added.size(), size_t(2));
+        QVERIFY(added[1].day && sameInstant(*added[1].day, QDate(2024, 4, 4).startOfDay()));
+
+        // On the planning day there is no "Today" entry, yet the day stays today.
+        const QDateTime sunday = QDate(2024, 3, 31).startOfDay();
+        auto planningDay = panel(false, sunday);
+        QCOMPARE(planningDay->dayMenu()->count(), 2 + 6);
+        QCOMPARE(planningDay->dayMenu()->itemText(2), QStringLiteral("Monday"));
+        QTest::keyClicks(planningDay->titleField(), QStringLiteral("c"));
+        QTest::keyClick(planningDay->titleField(), Qt::Key_Return);
+        QVERIFY(added[0].day && sameInstant(*added[0].day, sunday));
+    }
+
+    void shellAddsTheTaskToTheStore() {
+        QTemporaryDir dir;
+        auto container = std::make_unique<ModelContainer>(dir.filePath("Fernly.store"));
+        WindowShell shell(container->mainContext());
+        ShellState state;
+        state.today = wednesday;
+        shell.setState(state);
+        shell.resize(1180, 780);
+        shell.show();
+        shell.newItem();
+        auto* quick = qobject_cast<QuickAdd*>(shell.quickAddPanel());
+        QVERIFY(quick);
+        QTest::keyClicks(quick->titleField(), QStringLiteral("Buy milk !8"));
+        QTest::keyClick(quick->titleField(), Qt::Key_Return);
+        const auto& tasks = container->mainContext().tasks();
+        QCOMPARE(tasks.size(), size_t(1));
+        QCOMPARE(tasks[0]->title(), QStringLiteral("Buy milk"));
+        QCOMPARE(tasks[0]->priority(), 8);
+        QVERIFY(tasks[0]->day() && sameInstant(*tasks[0]->day(), wednesday));
+        QVERIFY(shell.isAdding());
+        QTest::keyClick(quick->titleField(), Qt::Key_Escape);
+        QVERIFY(!shell.isAdding());
+    }
+};
+
+QUILLET_TEST_MAIN(QuickAddTest)
+#include "test_quick_add.moc"

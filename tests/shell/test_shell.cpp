@@ -1,0 +1,299 @@
+// The main window's shell: menu commands, tabs, planning actions, the root view's jobs and the
+// review sheet host.
+#include "model/calendar.h"
+#include "model/model_container.h"
+#include "model/settings.h"
+#include "shell/dock.h"
+#include "shell/main_window.h"
+#include "shell/menu_commands.h"
+#include "shell/root_view.h"
+#include "shell/window_shell.h"
+#include "test_support.h"
+#include "views/plan/review_sheet.h"
+#include <QMenuBar>
+
+using namespace quillet;
+
+namespace {
+
+QDateTime day(int month, int d) {
+    return QDate(2024, month, d).startOfDay();
+}
+
+// Wednesday 3 April 2024; with weeks starting on Sunday the remaining work days are
+// Wednesday … Saturday.
+const QDateTime wednesday = day(4, 3);
+
+QStringList titlesOf(const MenuModel& menu) {
+    QStringList out;
+    for (const auto& item : menu.items)
+        out << item.title + QLatin1Char('|') + item.shortcut.toString() +
+                   (item.enabled ? QString() : QStringLiteral("|off"));
+    return out;
+}
+
+TaskPtr task(const QString& title, int priority, const std::optional<QDateTime>& on) {
+    return std::make_shared<TodoTask>(title, priority, on, day(3, 30));
+}
+
+} // namespace
+
+class ShellTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    std::unique_ptr<ModelContainer> container;
+    ModelContext& context() { return container->mainContext(); }
+
+    void resetSettings() {
+        for (const char* key : {"resetWeekday", "dailyEnabled", "macTab", "plannedWeek", "soundOn"})
+            Settings::shared().remove(QString::fromLatin1(key));
+        Settings::shared().setValue(QStringLiteral("soundOn"), false);
+    }
+
+private slots:
+    void init() {
+        resetSettings();
+        static int n = 0;
+        container = std::make_unique<ModelContainer>(
+            dir.filePath(QStringLiteral("store-%1.sqlite").arg(++n)));
+    }
+    void cleanup() { container.reset(); }
+
+    void menuFollowsDailiesAndFocusedWindow() {
+        FocusedValues focused;
+        focused.tab = Tab::today;
+        focused.setTab = [](Tab) {};
+        focused.newTask = ShellAction{QStringLiteral("New Task"), [] {}};
+        focused.replanWeek = ShellAction{QString(), [] {}};
+        auto off = menuModel(focused, false, {}, {}, {});
+        QCOMPARE(off[0].items[0].title, QStringLiteral("New Task"));
+        QCOMPARE(off[0].items[0].shortcut, QKeySequence(Qt::CTRL | Qt::Key_N));
+        QCOMPARE(titlesOf(off[1]), (QStringList{"Today|Ctrl+1", "Week|Ctrl+2", "Overview|Ctrl+3"}));
+        QCOMPARE(titlesOf(off[2]), (QStringList{"Spread Unplanned Across the Week|Ctrl+Shift+S|off",
+                                                "Re-plan the Rest of the Week|Ctrl+Shift+R"}));
+        auto on = menuModel(focused, true, {}, {}, {});
+        QCOMPARE(titlesOf(on[1]),
+                 (QStringList{"Daily|Ctrl+1", "Today|Ctrl+2", "Week|Ctrl+3", "Overview|Ctrl+4"}));
+        auto none = menuModel(FocusedValues{}, false, {}, {}, {});
+        QVERIFY(!none[0].items[0].enabled);
+        QCOMPARE(none[0].items[0].title, QStringLiteral("New Task"));
+        for (const auto& item : none[1].items)
+            QVERIFY(!item.enabled);
+        for (const auto& item : none[2].items)
+            QVERIFY(!item.enabled);
+        QCOMPARE(none[3].items[0].title, QStringLiteral("Check for Updates…"));
+        QVERIFY(none[3].items[0].enabled);
+        QCOMPARE(none[0].items[1].title, QStringLiteral("Settings…"));
+        QCOMPARE(none[0].items[1].shortcut, QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    }
+
+    void windowOpensOnStoredTabAndGoMenuSwitches() {
+        Settings::shared().setValue(QStringLiteral("macTab"), 1);
+        MainWindow window(context(), wednesday);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        WindowShell* shell = window.rootView()->shell();
+        QCOMPARE(shell->tab(), Tab::week);
+        QTest::keyClick(&window, Qt::Key_3, Qt::ControlModifier);
+        QCOMPARE(shell->tab(), Tab::overview);
+        QCOMPARE(Settings::shared().intValue(QStringLiteral("macTab")), 2);
+
+        // Dailies on: Daily first, the Go items renumbered.
+        Settings::shared().setValue(QStringLiteral("dailyEnabled"), true);
+        QTest::keyClick(&window, Qt::Key_1, Qt::ControlModifier);
+        QCOMPARE(shell->tab(), Tab::daily);
+        QMenu* go = window.menuBar()->actions().at(1)->menu();
+        QCOMPARE(go->title(), QStringLiteral("&Go"));
+        QCOMPARE(go->actions().size(), 4);
+        QCOMPARE(window.menuBar()->actions().at(0)->menu()->actions().at(0)->text(),
+                 QStringLiteral("New Daily"));
+        QCOMPARE(shell->dock()->tiles().empty(), false);
+
+        // Off again while on the Daily tab: back to Today.
+        Settings::shared().setValue(QStringLiteral("dailyEnabled"), false);
+        QCOMPARE(shell->tab(), Tab::today);
+    }
+
+    void storedTabOutsideRangeOrDailyWhileOffOpensToday_data() {
+        QTest::addColumn<int>("stored");
+        QTest::newRow("daily while off") << 3;
+        QTest::newRow("negative") << -1;
+        QTest::newRow("too large") << 9;
+    }
+    void storedTabOutsideRangeOrDailyWhileOffOpensToday() {
+        QFETCH(int, stored);
+        Settings::shared().setValue(QStringLiteral("macTab"), stored);
+        RootView root(context(), wednesday);
+        QCOMPARE(root.shell()->tab(), Tab::today);
+    }
+
+    void spreadPlacesUnplannedAndMarksTheWeek() {
+        auto onWednesday = task("existing", 5, wednesday);
+        auto high = task("high", 9, std::nullopt);
+        auto mid = task("mid", 5, std::nullopt);
+        auto low = task("low", 1, std::nullopt);
+        for (const auto& t : {onWednesday, low, mid, high})
+            context().insert(t);
+        RootView root(context(), wednesday);
+        WindowShell* shell = root.shell();
+        QVERIFY(shell->focusedValues().spreadWeek);
+        QVERIFY(!shell->weekIsPlanned());
+        shell->spreadWeek();
+        // Four days, four open tasks: share 1; Wednesday is already full.
+        QVERIFY(sameInstant(*high->day(), day(4, 4)));
+        QVERIFY(sameInstant(*mid->day(), day(4, 5)));
+        QVERIFY(sameInstant(*low->day(), day(4, 6)));
+        QCOMPARE(Settings::shared().value(QStringLiteral("plannedWeek")).toDouble(),
+                 double(day(3, 31).toSecsSinceEpoch()));
+        QVERIFY(shell->weekIsPlanned());
+        QTRY_VERIFY(!root.shell()->focusedValues().spreadWeek);
+
+        // Added to Unplanned afterwards: lands on the earliest day below the share at once.
+        shell->addTask(QStringLiteral("late"), 5, std::nullopt);
+        const auto& late = context().tasks().back();
+        QCOMPARE(late->title(), QStringLiteral("late"));
+        QVERIFY(late->day() && sameInstant(*late->day(), wednesday));
+        // With a day it stays there.
+        shell->addTask(QStringLiteral("fixed"), 5, day(4, 6));
+        QVERIFY(sameInstant(*context().tasks().back()->day(), day(4, 6)));
+
+        // Another week start makes the week count as not planned.
+        Settings::shared().setValue(QStringLiteral("resetWeekday"), 2);
+        QVERIFY(!shell->weekIsPlanned());
+        shell->addTask(QStringLiteral("stays"), 5, std::nullopt);
+        QVERIFY(!context().tasks().back()->day());
+    }
+
+    void replanRestOfWeek() {
+        auto a = task("a", 3, wednesday);
+        auto b = task("b", 9, day(4, 6));
+        auto c = task("c", 5, std::nullopt);
+        auto done = task("done", 10, day(4, 4));
+        done->setCompletedAt(day(4, 4));
+        auto dropped = task("dropped", 10, std::nullopt);
+        dropped->setDroppedAt(day(4, 2));
+        for (const auto& t : {a, b, c, done, dropped})
+            context().insert(t);
+        WindowShell shell(context());
+        ShellState state;
+        state.tasks = context().tasks();
+        state.today = wednesday;
+        shell.setState(state);
+        auto monday = task("monday", 8, day(4, 1)); // an earlier day of the week stays
+        context().insert(monday);
+        state.tasks = context().tasks();
+        shell.setState(state);
+        shell.replanWeek();
+        QVERIFY(sameInstant(*b->day(), wednesday));
+        QVERIFY(sameInstant(*c->day(), day(4, 4)));
+        QVERIFY(sameInstant(*a->day(), day(4, 5)));
+        QVERIFY(sameInstant(*done->day(), day(4, 4)));
+        QVERIFY(!dropped->day());
+        QVERIFY(sameInstant(*monday->day(), day(4, 1)));
+        QVERIFY(shell.weekIsPlanned());
+    }
+
+    void duplicateSweepKeepsEarliestListed() {
+        auto first = task("first", 5, std::nullopt);
+        auto copy = task("copy", 5, std::nullopt);
+        copy->setId(first->id());
+        auto other = task("other", 5, std::nullopt);
+        for (const auto& t : {first, other, copy})
+            context().insert(t);
+        context().save();
+        {
+            RootView root(context(), wednesday);
+            QCOMPARE(context().tasks().size(), size_t(2));
+            QCOMPARE(context().tasks()[0], first);
+            QCOMPARE(context().tasks()[1], other);
+            QCoreApplication::processEvents(); // the sweep's own deletions re-run it once
+
+            // A change that keeps the number of tasks runs no sweep.
+            auto again = task("again", 5, std::nullopt);
+            again->setId(first->id());
+            context().remove(other);
+            context().insert(again);
+            root.evaluate();
+            QCOMPARE(context().tasks().size(), size_t(2));
+            // One more task changes the count: the sweep runs and removes the copy.
+            context().insert(task("new", 5, std::nullopt));
+            root.evaluate();
+            QCOMPARE(context().tasks().size(), size_t(2));
+            QCOMPARE(context().tasks()[1]->title(), QStringLiteral("new"));
+        }
+        context().save();
+        const QString path = container->path();
+        container.reset();
+        container = std::make_unique<ModelContainer>(path);
+        QCOMPARE(context().tasks().size(), size_t(2));
+    }
+
+    void carryOverRunsWhenTodayOrWeekStartChanges() {
+        auto monday = task("monday", 5, day(4, 1));
+        auto tuesday = task("tuesday", 5, day(4, 2));
+        auto lastSaturday = task("last saturday", 5, day(3, 30));
+        auto doneMonday = task("done monday", 5, day(4, 1));
+        doneMonday->setCompletedAt(day(4, 1));
+        for (const auto& t : {monday, tuesday, lastSaturday, doneMonday})
+            context().insert(t);
+        RootView root(context(), wednesday);
+        QVERIFY(sameInstant(*monday->day(), wednesday));
+        QVERIFY(sameInstant(*tuesday->day(), wednesday));
+        QVERIFY(sameInstant(*monday->firstDay(), day(4, 1))); // not a move
+        QVERIFY(sameInstant(*lastSaturday->day(), day(3, 30)));
+        QVERIFY(sameInstant(*doneMonday->day(), day(4, 1)));
+        QCOMPARE(root.leftovers().size(), size_t(1));
+
+        // A task arriving later on an earlier day stays until a key changes.
+        auto arriving = task("arriving", 5, day(4, 2));
+        context().insert(arriving);
+        root.evaluate();
+        QVERIFY(sameInstant(*arriving->day(), day(4, 2)));
+        root.setToday(day(4, 4));
+        QVERIFY(sameInstant(*arriving->day(), day(4, 4)));
+
+        // A new week start re-runs it too (weeks from Monday: 1 … 7 April).
+        auto tuesdayAgain = task("tuesday again", 5, day(4, 2));
+        context().insert(tuesdayAgain);
+        root.evaluate();
+        QVERIFY(sameInstant(*tuesdayAgain->day(), day(4, 2)));
+        Settings::shared().setValue(QStringLiteral("resetWeekday"), 2);
+        QVERIFY(sameInstant(*tuesdayAgain->day(), day(4, 4)));
+        QVERIFY(sameInstant(*lastSaturday->day(), day(3, 30)));
+    }
+
+    void reviewSheetStaysWhileLeftoversRemain() {
+        auto leftover = task("from last week", 6, day(3, 28));
+        context().insert(leftover);
+        MainWindow window(context(), wednesday);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ReviewSheet* sheet = window.rootView()->reviewSheet();
+        QTRY_VERIFY(sheet->isVisible());
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        QVERIFY(sheet->isVisible());
+        sheet->reject();
+        QVERIFY(!sheet->close());
+        QVERIFY(sheet->isVisible());
+        QCOMPARE(sheet->size(), QSize(480, 640));
+
+        leftover->setDroppedAt(QDateTime::currentDateTime());
+        QTRY_VERIFY(!sheet->isVisible());
+    }
+
+    void anotherProcessesToggleReachesTheWindow() {
+        auto open = task("toggle me", 5, wednesday);
+        context().insert(open);
+        context().save();
+        RootView root(context(), wednesday);
+        QCOMPARE(root.todaysTasks().size(), size_t(1));
+        QVERIFY(!root.todaysTasks()[0]->isDone());
+        auto elsewhere = std::make_unique<ModelContainer>(container->path());
+        elsewhere->mainContext().tasks()[0]->toggle(QDateTime::currentDateTime());
+        elsewhere->mainContext().save();
+        QTRY_VERIFY_WITH_TIMEOUT(root.todaysTasks()[0]->isDone(), 1000);
+    }
+};
+
+QUILLET_TEST_MAIN(ShellTest)
+#include "test_shell.moc"
