@@ -6,7 +6,7 @@
 #include "model/week_rules.h"
 #include "services/chime.h"
 #include "shell/dock.h"
-#include "shell/placeholder_page.h"
+#include "shell/pages.h"
 #include "shell/quick_add.h"
 #include <QMouseEvent>
 #include <QResizeEvent>
@@ -29,7 +29,7 @@ WindowShell::WindowShell(ModelContext& context, QWidget* parent)
         setPalette(p);
     });
     for (Tab tab : {Tab::today, Tab::week, Tab::overview, Tab::daily}) {
-        pages_[size_t(rawValue(tab))] = new PlaceholderPage(tab);
+        pages_[size_t(rawValue(tab))] = makePage(tab);
         stack_->addWidget(pages_[size_t(rawValue(tab))]);
     }
     // The stored tab; anything outside 0 … 3 restores as Today.

@@ -1,0 +1,20 @@
+#include "shell/pages.h"
+#include "shell/placeholder_page.h"
+
+namespace quillet {
+
+TabPage* makePage(Tab tab, QWidget* parent) {
+    switch (tab) {
+    case Tab::today:
+        return new PlaceholderPage(tab, parent);
+    case Tab::week:
+        return new PlaceholderPage(tab, parent);
+    case Tab::overview:
+        return new PlaceholderPage(tab, parent);
+    case Tab::daily:
+        return new PlaceholderPage(tab, parent);
+    }
+    return new PlaceholderPage(tab, parent);
+}
+
+} // namespace quillet
