@@ -14,6 +14,11 @@
 #include "views/insight/ring.h"
 #include "views/insight/stat.h"
 #include "views/insight/week_switcher.h"
+#include <QChartView>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpontaneKeyEvent>
+#include <QWheelEvent>
 
 using namespace quillet;
 
@@ -363,6 +368,31 @@ private slots:
         QCOMPARE(page->completion()->count(), QStringLiteral("0 of 1 tasks"));
         QTRY_VERIFY(settled(*page));
         QCOMPARE(page->chart()->openValues(), (std::vector<double>{0, 0, 0, 0, 0, 1}));
+    }
+
+    // A short window scrolls the page, with the wheel over the chart too.
+    void pageScrollsUnderTheWheelOverTheChart() {
+        OverviewView page;
+        page.setState(state(), context());
+        page.resize(900, 420);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QScrollBar* bar = page.scrollArea()->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        // The window system hands the wheel to the widget under the pointer.
+        QWidget* chart = page.chart()->chartView();
+        bar->setValue(bar->maximum()); // the chart in view
+        const QPoint global = chart->mapToGlobal(chart->rect().center());
+        QWidget* target = page.childAt(page.mapFromGlobal(global));
+        QVERIFY(target);
+        const QPoint at = target->mapFromGlobal(global);
+        const int before = bar->value();
+        QWheelEvent wheel(at, global, QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        // As from the window system (sendEvent would clear the mark), so it travels up.
+        QSpontaneKeyEvent::setSpontaneous(&wheel);
+        qApp->notify(target, &wheel);
+        QVERIFY(bar->value() < before);
     }
 
     void numbersFollowTheUsersLocale() {
