@@ -1,7 +1,7 @@
 #include "views/insight/card.h"
 #include "look/palette.h"
+#include "look/soft_shadow.h"
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace quillet {
@@ -9,9 +9,8 @@ namespace quillet {
 namespace {
 // Black at 4 %, blurred over 12 points, 4 points down.
 constexpr qreal shadowOpacity = 0.04;
-constexpr int shadowRadius = 12;
-constexpr int shadowOffsetY = 4;
-constexpr int shadowLayers = 6;
+constexpr qreal shadowRadius = 12;
+constexpr qreal shadowOffsetY = 4;
 constexpr qreal borderWidth = 1;
 } // namespace
 
@@ -33,22 +32,13 @@ void Card::paintEvent(QPaintEvent*) {
     painter.drawRoundedRect(shape, cornerRadius, cornerRadius);
 }
 
-void Card::paintShadows(QWidget* host) {
+void Card::paintShadows(QWidget* host, SoftShadow& shadow) {
     QPainter painter(host);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    // Stacked, widening translucent layers stand in for the blur: the middle gets them all.
-    QColor layer(Qt::black);
-    layer.setAlphaF(shadowOpacity / shadowLayers);
-    painter.setBrush(layer);
     for (Card* card : host->findChildren<Card*>()) {
         if (!card->isVisible()) continue;
-        const QRectF base(card->mapTo(host, QPoint(0, shadowOffsetY)), card->size());
-        for (int i = 1; i <= shadowLayers; ++i) {
-            const qreal grow = qreal(shadowRadius) * i / shadowLayers / 2;
-            painter.drawRoundedRect(base.adjusted(-grow, -grow, grow, grow), cornerRadius + grow,
-                                    cornerRadius + grow);
-        }
+        shadow.draw(painter, QRectF(card->mapTo(host, QPoint()), card->size()), cornerRadius,
+                    shadowRadius, QPointF(0, shadowOffsetY), shadowOpacity);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "look/page_header.h"
 #include "look/palette.h"
 #include "look/smooth_spring.h"
+#include "look/soft_shadow.h"
 #include "views/insight/by_day_chart.h"
 #include "views/insight/card.h"
 #include "views/insight/completion_card.h"
@@ -35,7 +36,12 @@ public:
     using QWidget::QWidget;
 
 protected:
-    void paintEvent(QPaintEvent*) override { Card::paintShadows(this); }
+    void paintEvent(QPaintEvent*) override { Card::paintShadows(this, shadow_); }
+    // The cards take new sizes only with the page; older shadows are not drawn again.
+    void resizeEvent(QResizeEvent*) override { shadow_.clear(); }
+
+private:
+    SoftShadow shadow_;
 };
 
 } // namespace
