@@ -1,5 +1,6 @@
 // The main window's shell: menu commands, tabs, planning actions, the root view's jobs and the
 // review sheet host.
+#include "look/sheet_layer.h"
 #include "model/calendar.h"
 #include "model/model_container.h"
 #include "model/settings.h"
@@ -10,6 +11,7 @@
 #include "shell/window_shell.h"
 #include "test_support.h"
 #include "views/plan/review_sheet.h"
+#include <QMenu>
 #include <QMenuBar>
 
 using namespace quillet;
@@ -267,18 +269,32 @@ private slots:
         context().insert(leftover);
         MainWindow window(context(), wednesday);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        ReviewSheet* sheet = window.rootView()->reviewSheet();
-        QTRY_VERIFY(sheet->isVisible());
-        QTest::keyClick(sheet, Qt::Key_Escape);
-        QVERIFY(sheet->isVisible());
-        sheet->reject();
-        QVERIFY(!sheet->close());
-        QVERIFY(sheet->isVisible());
-        QCOMPARE(sheet->size(), QSize(480, 640));
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        ReviewSheet* review = window.rootView()->reviewSheet();
+        QTRY_VERIFY(review->isShown());
+        QWidget* card = review->sheet();
+        // A sheet inside the window, centred on its content, at its full size.
+        QCOMPARE(card->window(), &window);
+        QCOMPARE(card->size(), QSize(480, 640));
+        QCOMPARE(QRect(card->mapTo(window.rootView(), QPoint()), card->size()),
+                 sheetCardRect(window.rootView()->rect(), ReviewSheet::size));
+
+        // No way to close it by hand.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {},
+                          window.rootView()->mapTo(&window, QPoint(5, 5)));
+        QVERIFY(review->isShown());
+        QCOMPARE(review->sheet(), card);
+
+        // The window's own commands are off while it is up; a Go shortcut does nothing.
+        QMenu* file = window.menuBar()->actions().at(0)->menu();
+        QVERIFY(!file->actions().at(0)->isEnabled());
+        QTest::keyClick(&window, Qt::Key_2, Qt::ControlModifier);
+        QCOMPARE(window.rootView()->shell()->tab(), Tab::today);
 
         leftover->setDroppedAt(QDateTime::currentDateTime());
-        QTRY_VERIFY(!sheet->isVisible());
+        QTRY_VERIFY(!review->isShown());
+        QVERIFY(file->actions().at(0)->isEnabled());
     }
 
     void anotherProcessesToggleReachesTheWindow() {

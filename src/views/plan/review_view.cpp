@@ -291,7 +291,6 @@ ReviewView::ReviewView(ModelContext& context, QWidget* parent)
       stack_(new CardStack(this)),
       footerHint_(new QLabel(QStringLiteral("Swipe right to keep, left to let go"), this)),
       letGoAll_(new QPushButton(this)) {
-    setAutoFillBackground(true);
     for (QLabel* label : {dayLine_, title_, summary_, footerHint_})
         label->setTextFormat(Qt::PlainText);
     dayLine_->setFont(textFont(TextStyle::subheadline, QFont::Medium));
@@ -302,7 +301,7 @@ ReviewView::ReviewView(ModelContext& context, QWidget* parent)
     letGoAll_->setFont(textFont(TextStyle::subheadline, QFont::DemiBold));
     letGoAll_->setMinimumHeight(44);
     letGoAll_->setCursor(Qt::PointingHandCursor);
-    // Inside the sheet's dialog a stray Return must not let everything go.
+    // A stray Return in the sheet must not let everything go.
     letGoAll_->setAutoDefault(false);
 
     auto* header = new QVBoxLayout;
