@@ -116,6 +116,22 @@ private slots:
         QCOMPARE(shell->tab(), Tab::today);
     }
 
+    void everyVisitToATabBuildsAFreshPage() {
+        RootView root(context(), wednesday);
+        WindowShell* shell = root.shell();
+        QPointer<TabPage> first = shell->page();
+        QVERIFY(first);
+        QCOMPARE(shell->page(Tab::today), first.data());
+        QCOMPARE(shell->page(Tab::week), nullptr);
+        shell->setTab(Tab::week);
+        QVERIFY(shell->page() != first);
+        QVERIFY(test::waitUntil([&] { return first.isNull(); })); // the page left is gone
+        shell->setTab(Tab::today);
+        QVERIFY(shell->page());
+        QCOMPARE(shell->page()->parentWidget(), shell);
+        QVERIFY(test::waitUntil([&] { return shell->findChildren<TabPage*>().size() == 1; }));
+    }
+
     void storedTabOutsideRangeOrDailyWhileOffOpensToday_data() {
         QTest::addColumn<int>("stored");
         QTest::newRow("daily while off") << 3;
