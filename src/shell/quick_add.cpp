@@ -4,6 +4,7 @@
 #include "look/priority_tint.h"
 #include "model/calendar.h"
 #include "model/week_rules.h"
+#include <QApplication>
 #include <QComboBox>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -156,7 +157,7 @@ void QuickAdd::buildCard() {
     options->addStretch(1);
     dayMenu_ = new QComboBox;
     dayMenu_->setAccessibleName(QStringLiteral("Day"));
-    dayMenu_->setFocusPolicy(Qt::NoFocus);
+    dayMenu_->setFocusPolicy(Qt::StrongFocus); // Tab reaches it; its arrows pick a day
     dayMenu_->addItem(QStringLiteral("Unplanned"));
     dayValues_.push_back(std::nullopt);
     dayMenu_->insertSeparator(1);
@@ -206,7 +207,6 @@ void QuickAdd::buildCard() {
     column->addWidget(footer);
 
     connect(field_, &QLineEdit::textChanged, this, [this] { refreshChips(); });
-    connect(field_, &QLineEdit::returnPressed, this, &QuickAdd::submit);
     Palette::follow(card_, [this, circle] {
         circle->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::inkSecondary().name()));
         field_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: %1; }")
@@ -268,6 +268,10 @@ bool QuickAdd::eventFilter(QObject* watched, QEvent* event) {
         case Qt::Key_Escape:
             close();
             return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            submit();
+            return true;
         case Qt::Key_Up:
             raisePriority();
             return true;
@@ -282,8 +286,19 @@ bool QuickAdd::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void QuickAdd::keyPressEvent(QKeyEvent* event) {
+    // Keys that reach the panel from the rest of it (the Day menu passes Return and Escape on)
+    // act as they do in the title field: Return adds, Escape closes.
     if (eventFilter(field_, event)) return;
     QWidget::keyPressEvent(event);
+}
+
+bool QuickAdd::focusNextPrevChild(bool next) {
+    // Tab and Shift+Tab go round the panel: the title field, then the Day menu.
+    QWidget* const order[] = {field_, dayMenu_};
+    const bool onField = QApplication::focusWidget() != dayMenu_;
+    QWidget* to = onField ? order[1] : order[0];
+    to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void QuickAdd::paintEvent(QPaintEvent*) {

@@ -1,5 +1,6 @@
 #include "shell/window_shell.h"
 #include "look/fade_in.h"
+#include "look/fade_out.h"
 #include "look/palette.h"
 #include "model/planning.h"
 #include "model/settings.h"
@@ -19,6 +20,8 @@ const QString tabKey = QStringLiteral("macTab");
 const QString plannedWeekKey = QStringLiteral("plannedWeek");
 // The tab switch's cross-fade (spring response 0.25 s, critically damped).
 constexpr int pageFadeMs = 250;
+// The quick-add panel's fade in and out (spring response 0.2 s).
+constexpr int panelFadeMs = 200;
 } // namespace
 
 WindowShell::WindowShell(ModelContext& context, QWidget* parent)
@@ -127,7 +130,7 @@ void WindowShell::newItem() {
         [this] { closeQuickAdd(); }, this);
     layoutOverlays();
     quickAdd_->show();
-    fadeIn(quickAdd_, 200);
+    fadeIn(quickAdd_, panelFadeMs);
     quickAdd_->raise();
     emit addingChanged(true);
 }
@@ -135,11 +138,8 @@ void WindowShell::newItem() {
 void WindowShell::closeQuickAdd() {
     if (!adding_) return;
     adding_ = false;
-    if (quickAdd_) {
-        quickAdd_->hide();
-        quickAdd_->deleteLater();
-        quickAdd_ = nullptr;
-    }
+    // The panel fades out on its own; the shell is done with it now.
+    if (quickAdd_) fadeOutAndDelete(std::exchange(quickAdd_, nullptr), panelFadeMs);
     emit addingChanged(false);
 }
 
