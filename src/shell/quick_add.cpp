@@ -2,6 +2,7 @@
 #include "look/hint.h"
 #include "look/palette.h"
 #include "look/priority_tint.h"
+#include "look/tabular_digits.h"
 #include "model/calendar.h"
 #include "model/week_rules.h"
 #include <QApplication>
@@ -80,7 +81,7 @@ QString chipStyle(int n, bool selected) {
                                         .arg(background.blue())
                                         .arg(background.alphaF());
     return QStringLiteral("QPushButton { color: %1; background: %2; border: none; "
-                          "border-radius: 7px; font-size: 12px; font-weight: 600; }")
+                          "border-radius: 7px; }")
         .arg(text, fill);
 }
 
@@ -141,11 +142,16 @@ void QuickAdd::buildCard() {
     auto* options = new QHBoxLayout;
     options->setContentsMargins(20, 12, 20, 12);
     options->setSpacing(14);
+    QFont chipFont = font();
+    chipFont.setPixelSize(12);
+    chipFont.setWeight(QFont::DemiBold);
+    chipFont = withTabularDigits(chipFont);
     auto* chips = new QHBoxLayout;
     chips->setSpacing(4);
     for (int n = 1; n <= 10; ++n) {
         auto* chip = new QPushButton(QString::number(n));
         chip->setFixedSize(24, 24);
+        chip->setFont(chipFont);
         chip->setFocusPolicy(Qt::NoFocus);
         chip->setCursor(Qt::PointingHandCursor);
         chip->setAccessibleName(QStringLiteral("Priority %1").arg(n));
