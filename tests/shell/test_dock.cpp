@@ -2,7 +2,9 @@
 #include "shell/dock.h"
 #include "test_support.h"
 #include <QAccessible>
+#include <QHelpEvent>
 #include <QSignalSpy>
+#include <QToolTip>
 #include <cmath>
 
 using namespace quillet;
@@ -125,7 +127,7 @@ private slots:
         }
         QCOMPARE(gotTitles, titles);
         QCOMPARE(gotShortcuts, shortcuts);
-        QCOMPARE(Dock::toolTipFor(dock.tiles().front()),
+        QCOMPARE(Dock::helpTextFor(dock.tiles().front()),
                  dailyOn ? QStringLiteral("Daily (Ctrl+1)") : QStringLiteral("Today (Ctrl+1)"));
     }
 
@@ -136,7 +138,7 @@ private slots:
         dock.setAddTitle(QStringLiteral("New Daily"));
         QCOMPARE(dock.tiles()[4].kind, Dock::TileKind::add);
         QCOMPARE(dock.tiles()[4].title, QStringLiteral("New Daily"));
-        QCOMPARE(Dock::toolTipFor(dock.tiles()[4]), QStringLiteral("New Daily (Ctrl+N)"));
+        QCOMPARE(Dock::helpTextFor(dock.tiles()[4]), QStringLiteral("New Daily (Ctrl+N)"));
     }
 
     void clickingTilesActsOnThem() {
@@ -154,7 +156,7 @@ private slots:
 
         // The indicator dot under the tile is part of the button.
         QTest::mouseClick(shown.dock, Qt::LeftButton, {},
-                          shown.tileCenter(2) + QPoint(0, 21 + 5 + 2));
+                          shown.dock->dotRect(2).center().toPoint());
         QCOMPARE(tabs.takeFirst().at(0).value<Tab>(), Tab::overview);
 
         QTest::mouseClick(shown.dock, Qt::LeftButton, {}, shown.tileCenter(3));
@@ -206,8 +208,17 @@ private slots:
         // circle, nothing when no daily is due.
         const QImage image = dock.grab().toImage();
         const QRectF frame = dock.tileFrame(0);
-        // Inside the shape, clear of its glyph and its ring.
-        const QPointF probe(frame.right() + 6 - 4, frame.top() - 6 + 9);
+        const QRectF badgeArea = dock.badgeRect();
+        QCOMPARE(badgeArea.isEmpty(), !hasBadge);
+        if (hasBadge) {
+            QCOMPARE(badgeArea.topRight(), frame.topRight() + QPointF(6, -6));
+            QCOMPARE(badgeArea.height(), 18.0);
+            QVERIFY(badgeArea.width() >= 18);
+        }
+        // Inside the shape, clear of its glyph and its ring (where a badge would be, without one).
+        const QRectF shape =
+            hasBadge ? badgeArea : dockBadgeRect(frame, DockBadge::allDoneToday(), dock.font());
+        const QPointF probe(shape.right() - 4, shape.center().y());
         const QColor pixel = image.pixelColor(probe.toPoint());
         if (hasBadge)
             QVERIFY2(sameColour(pixel, colour), qPrintable(pixel.name()));
@@ -226,10 +237,7 @@ private slots:
             const QRectF f = dock.tileFrame(i);
             return image.pixelColor(QPointF(f.left() + 6, f.center().y()).toPoint());
         };
-        auto dotAt = [&](int i) {
-            const QRectF f = dock.tileFrame(i);
-            return image.pixelColor(QPointF(f.center().x(), f.bottom() + 5 + 2).toPoint());
-        };
+        auto dotAt = [&](int i) { return image.pixelColor(dock.dotRect(i).center().toPoint()); };
         const QColor active = fillAt(1), inactive = fillAt(0);
         QVERIFY2(active.blue() > active.red() + 60, qPrintable(active.name()));
         QVERIFY2(sameColour(inactive, Palette::card(), 6), qPrintable(inactive.name()));
@@ -297,6 +305,16 @@ private slots:
                 if (dock->tileScale(i) != 1.0 || dock->labelOpacity(i) != 0.0) return false;
             return true;
         }));
+    }
+
+    void hoverShowsOnlyTheLabelNoTooltip() {
+        Shown shown;
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.page));
+        const QPoint at = shown.tileCenter(1);
+        QHelpEvent help(QEvent::ToolTip, at, shown.dock->mapToGlobal(at));
+        QApplication::sendEvent(shown.dock, &help);
+        QVERIFY(!QToolTip::isVisible());
+        QVERIFY(shown.dock->toolTip().isEmpty());
     }
 
     void placesItselfAtTheBottomCentreOfItsParent() {

@@ -1,4 +1,5 @@
 #include "views/plan/review_view.h"
+#include "look/painting.h"
 #include "look/palette.h"
 #include "look/smooth_spring.h"
 #include "look/text_style.h"
@@ -265,11 +266,10 @@ private:
         const QPointF drag = entry.card->drag();
         const qreal scale = 1 - 0.05 * entry.depthShown;
         const qreal exitScale = 1 - 0.1 * entry.leaving;
-        QTransform t;
-        t.translate(c.x(), c.y()).scale(exitScale, exitScale).translate(-c.x(), -c.y());
+        QTransform t = scaledAbout(c, exitScale);
         t.translate(c.x(), c.y()).rotate(drag.x() / 22).translate(-c.x(), -c.y());
         t.translate(drag.x(), 16 * entry.depthShown + drag.y() * 0.15);
-        t.translate(c.x(), c.y()).scale(scale, scale).translate(-c.x(), -c.y());
+        t = scaledAbout(c, scale) * t;
         entry.proxy->setTransform(t);
         entry.proxy->setOpacity(1 - entry.leaving);
 
