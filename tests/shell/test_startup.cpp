@@ -5,11 +5,14 @@
 #include "shell/quillet_app.h"
 #include "shell/quit_on_signals.h"
 #include "shell/root_view.h"
+#include "shell/settings_window.h"
+#include "shell/window_placement.h"
 #include "shell/window_shell.h"
 #include "test_support.h"
 #include "views/plan/review_sheet.h"
 #include <QCloseEvent>
 #include <QProcess>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTimer>
 #include <csignal>
@@ -118,6 +121,48 @@ private slots:
         QVERIFY2(titles.contains(QStringLiteral("Unsaved at the signal")),
                  qPrintable(titles.join('|')));
         QCOMPARE(titles.size(), review ? 2 : 1);
+    }
+
+    void windowIsCentredOverAnotherAndKeptOnScreen_data() {
+        QTest::addColumn<QRect>("over");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QPoint>("topLeft");
+        const QRect screen(0, 0, 1920, 1080);
+        QTest::newRow("centred") << QRect(100, 100, 1180, 780) << QSize(480, 560)
+                                 << QPoint(450, 210);
+        QTest::newRow("main window past the right edge")
+            << QRect(1500, 100, 1180, 780) << QSize(480, 560) << QPoint(1440, 210);
+        QTest::newRow("main window above the top")
+            << QRect(200, -700, 1180, 780) << QSize(480, 560) << QPoint(550, 0);
+        QTest::newRow("larger than the screen")
+            << QRect(0, 0, 1920, 1080) << QSize(2000, 1200) << QPoint(0, 0);
+    }
+    void windowIsCentredOverAnotherAndKeptOnScreen() {
+        QFETCH(QRect, over);
+        QFETCH(QSize, size);
+        QFETCH(QPoint, topLeft);
+        QCOMPARE(centredWithin(over, size, QRect(0, 0, 1920, 1080)), topLeft);
+        // A second screen to the right keeps its own edges.
+        QCOMPARE(centredWithin(over.translated(1920, 0), size, QRect(1920, 0, 1920, 1080)),
+                 topLeft + QPoint(1920, 0));
+    }
+
+    void settingsOpenOverTheMainWindow() {
+        QuilletApp app;
+        MainWindow* window = app.showMainWindow();
+        window->resize(700, 500);
+        window->move(40, 30);
+        app.showSettings();
+        auto* settings = qobject_cast<SettingsWindow*>([] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (qobject_cast<SettingsWindow*>(w) && w->isVisible()) return w;
+            return static_cast<QWidget*>(nullptr);
+        }());
+        QVERIFY(settings);
+        const QRect screen = window->screen()->availableGeometry();
+        QVERIFY(screen.contains(settings->frameGeometry()));
+        QVERIFY(std::abs(settings->frameGeometry().center().x() -
+                         window->frameGeometry().center().x()) <= 1);
     }
 
     void syncSwitchReplacesTheStoreLive() {
