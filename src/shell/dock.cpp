@@ -167,6 +167,10 @@ QRectF Dock::tileFrame(int index) const {
                   dock.top() + dockSize::padTop, dockSize::tile, dockSize::tile);
 }
 
+QRectF Dock::dividerRect() const {
+    return dockDividerRect(dockRect(), int(tabs_.size()));
+}
+
 QRectF Dock::dotRect(int index) const {
     const QRectF frame = tileFrame(index);
     return frame.isNull() ? QRectF() : dockDotRect(frame);
@@ -362,8 +366,8 @@ void Dock::mouseReleaseEvent(QMouseEvent* event) {
 void Dock::paintEvent(QPaintEvent*) {
     DockPainter::Scene scene;
     scene.dock = dockRect();
+    scene.divider = dividerRect();
     scene.width = width();
-    scene.tabCount = int(tabs_.size());
     scene.font = font();
     const std::vector<Tile> all = tiles();
     for (size_t i = 0; i < all.size(); ++i) {

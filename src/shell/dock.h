@@ -68,6 +68,8 @@ public:
     QRect dockRect() const;
     // A tile's 42 × 42 frame as laid out (before magnification), in widget coordinates.
     QRectF tileFrame(int index) const;
+    // The divider between the tab tiles and the add tile.
+    QRectF dividerRect() const;
     // The indicator dot under a tile (drawn only under the selected one).
     QRectF dotRect(int index) const;
     // The Daily tile's badge at rest (unmagnified), or an empty rectangle without one.

@@ -53,6 +53,13 @@ QRectF dockScaledTile(const QRectF& frame, double scale) {
     return scaledAbout(QPointF(frame.center().x(), frame.bottom()), scale).mapRect(frame);
 }
 
+QRectF dockDividerRect(const QRectF& dock, int tabCount) {
+    using namespace dockSize;
+    const double bottom = dock.top() + padTop + tile + dotGap + dot - dividerPadBelow;
+    return QRectF(dock.left() + padSide + tabCount * step, bottom - dividerHeight, 1,
+                  dividerHeight);
+}
+
 QRectF dockDotRect(const QRectF& frame) {
     using namespace dockSize;
     return QRectF(frame.center().x() - dot / 2, frame.bottom() + dotGap, dot, dot);

@@ -68,6 +68,8 @@ int dockWidth(int tabCount);
 std::vector<double> dockTileCenters(int tabCount);
 // A tile's frame magnified by `scale` about the middle of its bottom edge.
 QRectF dockScaledTile(const QRectF& frame, double scale);
+// The 1-point divider between the tab tiles and the add tile, in the dock `dock`.
+QRectF dockDividerRect(const QRectF& dock, int tabCount);
 // The indicator dot under a tile's frame.
 QRectF dockDotRect(const QRectF& frame);
 // The badge's font: `base` at the badge's size, bold, with tabular digits.

@@ -116,11 +116,7 @@ void DockPainter::drawPanel(QPainter& p, const Scene& scene) {
 }
 
 void DockPainter::drawDivider(QPainter& p, const Scene& scene) {
-    using namespace dockSize;
-    const double bottom = scene.dock.top() + padTop + tile + dotGap + dot - dividerPadBelow;
-    p.fillRect(QRectF(scene.dock.left() + padSide + scene.tabCount * step, bottom - dividerHeight,
-                      1, dividerHeight),
-               Palette::hairline());
+    p.fillRect(scene.divider, Palette::hairline());
 }
 
 void DockPainter::drawDots(QPainter& p, const Scene& scene) {

@@ -25,8 +25,8 @@ public:
     // Everything one frame of the dock shows.
     struct Scene {
         QRectF dock;      // the dock's rounded panel
+        QRectF divider;   // between the tabs and the add tile
         double width = 0; // the widget's width (labels stay inside it)
-        int tabCount = 0; // the tab tiles come first
         std::vector<TileLook> tiles;
         std::optional<DockBadge> badge; // the Daily tile's badge as drawn (also while leaving)
         double badgeAmount = 0;         // 0 … 1 as it grows in or shrinks away

@@ -165,8 +165,10 @@ private slots:
         QCOMPARE(settings.count(), 1);
 
         // The divider, the padding and a press dragged off its tile do nothing.
-        QTest::mouseClick(shown.dock, Qt::LeftButton, {}, shown.dockPoint(182));
-        QTest::mouseClick(shown.dock, Qt::LeftButton, {}, shown.dockPoint(5));
+        QTest::mouseClick(shown.dock, Qt::LeftButton, {},
+                          shown.dock->dividerRect().center().toPoint());
+        QTest::mouseClick(shown.dock, Qt::LeftButton, {},
+                          shown.dockPoint((Dock::tileCenters(3)[0] - 21) / 2));
         QTest::mousePress(shown.dock, Qt::LeftButton, {}, shown.tileCenter(0));
         QTest::mouseRelease(shown.dock, Qt::LeftButton, {}, shown.tileCenter(1));
         QCOMPARE(tabs.count(), 0);
@@ -278,7 +280,8 @@ private slots:
         QTest::mouseMove(dock, shown.tileCenter(1));
         QVERIFY(dock->pointer());
         // The spring overshoots a little, then settles on the exact values.
-        QVERIFY(test::waitUntil([&] { return dock->tileScale(1) == dockScale(91, 91); }));
+        const double center = Dock::tileCenters(3)[1];
+        QVERIFY(test::waitUntil([&] { return dock->tileScale(1) == dockScale(center, center); }));
         QVERIFY(near(dock->tileScale(1), 1.38));
         QVERIFY(near(dock->tileScale(0), 1.21));
         QVERIFY(near(dock->tileScale(2), 1.21));
@@ -291,7 +294,7 @@ private slots:
         QCOMPARE(dock->tileAt(QPointF(frame.center().x(), frame.top() - 10)), 1);
 
         // Halfway between two tab tiles neither shows its label.
-        QTest::mouseMove(dock, shown.dockPoint(63));
+        QTest::mouseMove(dock, shown.dockPoint((Dock::tileCenters(3)[0] + center) / 2));
         QVERIFY(test::waitUntil([&] { return dock->labelOpacity(1) == 0.0; }));
         for (int i = 0; i < 5; ++i)
             QVERIFY(!dock->labelShown(i));
