@@ -121,6 +121,11 @@ Updates::Updates(UpdatePrompter& prompter, const QString& baseUrl, const QString
 
 Updates::~Updates() = default;
 
+bool Updates::isConfigured(const QString& baseUrl, const QString& downloadPath) {
+    return endpointUrl(baseUrl, QStringLiteral("version.json")).isValid() &&
+           endpointUrl(baseUrl, downloadPath).isValid();
+}
+
 RunningVersion Updates::currentVersion() {
     const QString version = QString::fromUtf8(build::version);
     return {version.isEmpty() ? QStringLiteral("?") : version,

@@ -69,6 +69,9 @@ public:
     static QString defaultDownloadPath();
 
     bool isAvailable() const { return versionUrl_.isValid(); }
+    // Whether a base address and download path form usable addresses (see the constructor).
+    static bool isConfigured(const QString& baseUrl = defaultBaseUrl(),
+                             const QString& downloadPath = defaultDownloadPath());
     QUrl versionUrl() const { return versionUrl_; }
     QUrl downloadUrl() const { return downloadUrl_; }
 

@@ -1,4 +1,5 @@
 #include "shell/main_window.h"
+#include "services/updates.h"
 #include "shell/menu_commands.h"
 #include "shell/root_view.h"
 #include "shell/window_shell.h"
@@ -12,9 +13,11 @@ MainWindow::MainWindow(ModelContext& context, const QDateTime& today, QWidget* p
     resize(1180, 780);
     setMinimumSize(900, 600);
     setCentralWidget(root_);
+    std::function<void()> checkForUpdates;
+    if (Updates::isConfigured()) checkForUpdates = [this] { emit checkForUpdatesRequested(); };
     commands_ = new MenuCommands(
-        menuBar(), [this] { return root_->shell()->focusedValues(); },
-        [this] { emit checkForUpdatesRequested(); }, [this] { emit settingsRequested(); }, this);
+        menuBar(), [this] { return root_->shell()->focusedValues(); }, checkForUpdates,
+        [this] { emit settingsRequested(); }, this);
     connect(root_->shell(), &WindowShell::focusedValuesChanged, commands_, &MenuCommands::refresh);
     connect(root_->shell(), &WindowShell::settingsRequested, this, &MainWindow::settingsRequested);
 }
