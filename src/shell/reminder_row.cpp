@@ -3,9 +3,11 @@
 #include "look/toggle_switch.h"
 #include "model/settings.h"
 #include "platform/notification_permission.h"
+#include "shell/alert.h"
 #include "shell/settings_form.h"
 #include <QMessageBox>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
@@ -25,6 +27,14 @@ QTime timeOfMinutes(int minutes) {
     return QTime(inDay / minutesPerHour, inDay % minutesPerHour);
 }
 
+QString hoursAndMinutesFormat(const QLocale& locale) {
+    // Seconds with the separator before them (and fractions after them).
+    static const QRegularExpression seconds(QStringLiteral("[:.,]?s{1,2}(\\.z{1,3})?"));
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    format.remove(seconds);
+    return format.trimmed();
+}
+
 ReminderRow::ReminderRow(const QString& title, const QString& symbol, const QString& key,
                          int fallback, NotificationPermission& permission, QWidget* parent)
     : QWidget(parent), key_(key), fallback_(fallback), permission_(permission),
@@ -35,7 +45,7 @@ ReminderRow::ReminderRow(const QString& title, const QString& symbol, const QStr
     layout->addWidget(formRow(new FormLabel(title, symbol), toggle_));
 
     // Hours and minutes in the user's own way of writing a time, never seconds.
-    picker_->setDisplayFormat(locale().timeFormat(QLocale::ShortFormat));
+    picker_->setDisplayFormat(hoursAndMinutesFormat(locale()));
     picker_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* timeLabel = new FormLabel(QStringLiteral("Time"), QString());
     timeRow_ = formRow(timeLabel, picker_);
@@ -90,15 +100,9 @@ void ReminderRow::refresh() {
 
 void ReminderRow::showDenied() {
     if (denied_) return;
-    denied_ = new QMessageBox(window());
-    denied_->setAttribute(Qt::WA_DeleteOnClose);
-    denied_->setWindowModality(Qt::WindowModal);
-    denied_->setIcon(QMessageBox::Information);
-    denied_->setTextFormat(Qt::PlainText);
-    denied_->setText(QStringLiteral("Notifications are off"));
-    denied_->setInformativeText(
-        QStringLiteral("Turn on notifications for Quillet in your system settings."));
-    denied_->setStandardButtons(QMessageBox::Ok);
+    denied_ =
+        makeAlert(window(), QStringLiteral("Notifications are off"),
+                  QStringLiteral("Turn on notifications for Quillet in your system settings."));
     denied_->open();
 }
 

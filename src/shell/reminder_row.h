@@ -1,4 +1,5 @@
 #pragma once
+#include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTime>
@@ -55,5 +56,9 @@ private:
 // within one day).
 int minutesOf(const QTime& time);
 QTime timeOfMinutes(int minutes);
+
+// The locale's short way of writing a time, with any seconds taken out (some locales, such as
+// the C locale, write them even in the short form).
+QString hoursAndMinutesFormat(const QLocale& locale);
 
 } // namespace quillet

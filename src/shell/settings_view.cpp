@@ -6,6 +6,7 @@
 #include "services/backup.h"
 #include "services/chime.h"
 #include "services/updates.h"
+#include "shell/alert.h"
 #include "shell/reminder_row.h"
 #include "shell/settings_form.h"
 #include <QClipboard>
@@ -60,16 +61,6 @@ bool switchValue(const QString& key) {
     if (key == updatesKey) return Updates::automaticChecksOn();
     if (key == soundKey) return Chime::soundOn();
     return Settings::shared().boolValue(key);
-}
-
-QMessageBox* plainAlert(QWidget* parent, const QString& text) {
-    auto* alert = new QMessageBox(parent);
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->setWindowModality(Qt::WindowModal);
-    alert->setTextFormat(Qt::PlainText);
-    alert->setText(text);
-    alert->setStandardButtons(QMessageBox::Ok);
-    return alert;
 }
 
 } // namespace
@@ -212,6 +203,13 @@ void SettingsView::loadBackups() {
         card->insertRow(row, int(1 + i)); // under "Back up now"
         backupRows_.append(row);
     }
+    // Tab visits the rows in the order they are shown.
+    QWidget* previous = backUpNow_;
+    for (FormButton* row : std::as_const(backupRows_)) {
+        setTabOrder(previous, row);
+        previous = row;
+    }
+    setTabOrder(previous, showBackups_);
 }
 
 void SettingsView::backUpNow() {
@@ -303,7 +301,7 @@ void SettingsView::saveBackupCopyTo(const QString& path, const QString& target) 
 
 void SettingsView::showMessage(const QString& text) {
     if (message_) message_->close();
-    message_ = plainAlert(window(), text);
+    message_ = makeAlert(window(), text);
     message_->open();
 }
 

@@ -1,33 +1,27 @@
 #include "shell/update_alerts.h"
-#include <QApplication>
+#include "shell/alert.h"
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QPushButton>
+#include <memory>
 
 namespace quillet {
 
-namespace {
-constexpr int iconSize = 64;
-} // namespace
-
 bool UpdateAlerts::present(const UpdateAlert& alert) {
-    QMessageBox box(window_);
-    box.setWindowTitle(QStringLiteral("Quillet"));
-    box.setTextFormat(Qt::PlainText); // the version text comes from the network
-    box.setText(alert.message);
-    box.setInformativeText(alert.informative);
-    if (!QApplication::windowIcon().isNull())
-        box.setIconPixmap(QApplication::windowIcon().pixmap(iconSize));
+    // Plain text: the version comes from the network. Application-modal: it may come from an
+    // automatic check while no window waits for it.
+    std::unique_ptr<QMessageBox> box(makeAlert(window_, alert.message, alert.informative));
+    box->setAttribute(Qt::WA_DeleteOnClose, false); // the answer is read after it closes
+    box->setWindowModality(Qt::ApplicationModal);
     QPushButton* download = nullptr;
     if (alert.kind == UpdateAlert::Kind::available) {
-        download = box.addButton(QStringLiteral("Download"), QMessageBox::AcceptRole);
-        box.addButton(QStringLiteral("Later"), QMessageBox::RejectRole);
-        box.setDefaultButton(download);
-    } else {
-        box.setStandardButtons(QMessageBox::Ok);
+        box->setStandardButtons(QMessageBox::NoButton);
+        download = box->addButton(QStringLiteral("Download"), QMessageBox::AcceptRole);
+        box->addButton(QStringLiteral("Later"), QMessageBox::RejectRole);
+        box->setDefaultButton(download);
     }
-    box.exec();
-    return download && box.clickedButton() == download;
+    box->exec();
+    return download && box->clickedButton() == download;
 }
 
 void UpdateAlerts::openUrl(const QUrl& url) {

@@ -293,6 +293,19 @@ private slots:
         QCOMPARE(storedElsewhere(QStringLiteral("morningMinutes")).toInt(), 465);
     }
 
+    void timeIsWrittenWithoutSeconds_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("C") << QLocale::c() << "07:45";
+        QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates) << "7:45 AM";
+        QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany) << "07:45";
+    }
+    void timeIsWrittenWithoutSeconds() {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, shown);
+        QCOMPARE(locale.toString(QTime(7, 45, 30), hoursAndMinutesFormat(locale)), shown);
+    }
+
     void storedMinutesShowAsTimeOfDay() {
         Settings::shared().setValue(QStringLiteral("eveningMinutes"), 1439);
         auto view = makeView();
