@@ -1,5 +1,5 @@
-// Times a backup and a restore of a store as large as five years of use: 15,000 tasks,
-// 10 dailies and 18,000 checks.
+// Times a backup and a restore at launch of a store of each size named on the command line
+// (five-year by default, or 50k; see five_year_store.h).
 #include "five_year_store.h"
 #include "model/local_zone.h"
 #include "model/model_container.h"
@@ -13,20 +13,17 @@ using namespace quillet;
 
 namespace {
 
-void fill(const QString& path) {
+void fill(const QString& path, const bench::HistorySize& size) {
     auto container = std::make_unique<ModelContainer>(path);
-    bench::fillFiveYears(container->mainContext());
+    bench::fillHistory(container->mainContext(), size);
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    quillet::readLocalZoneOnce(); // as the program does
-    QCoreApplication app(argc, argv);
+void benchSize(const bench::HistorySize& size) {
+    bench::printSize(size);
     QTemporaryDir dir;
     const QString store = dir.filePath(QStringLiteral("Fernly.store"));
     const QString folder = dir.filePath(QStringLiteral("Backups"));
-    fill(store);
+    fill(store, size);
     auto live = std::make_unique<ModelContainer>(store);
 
     const int runs = 5;
@@ -48,15 +45,24 @@ int main(int argc, char** argv) {
         worstRestore = std::max(worstRestore, timer.elapsed());
     }
     const auto& ctx = live->mainContext();
+    std::printf("store: %zu tasks, %zu dailies, %zu checks\n", ctx.tasks().size(),
+                ctx.dailies().size(), ctx.checks().size());
+    std::printf("Backup::make          worst of %d: %lld ms (goal at five-year: 300 ms)\n", runs,
+                static_cast<long long>(worstMake));
+    std::printf("restore at launch     worst of %d: %lld ms (goal at five-year: 300 ms)\n", runs,
+                static_cast<long long>(worstRestore));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    quillet::readLocalZoneOnce(); // as the program does
+    QCoreApplication app(argc, argv);
     // With TZ unset, glibc re-reads the zone file on every local-time conversion, which the
     // store does for each date it reads or writes.
     std::printf("TZ: %s\n",
                 qEnvironmentVariableIsSet("TZ") ? qgetenv("TZ").constData() : "(unset)");
-    std::printf("store: %zu tasks, %zu dailies, %zu checks\n", ctx.tasks().size(),
-                ctx.dailies().size(), ctx.checks().size());
-    std::printf("Backup::make          worst of %d: %lld ms (goal 300 ms)\n", runs,
-                static_cast<long long>(worstMake));
-    std::printf("restore at launch     worst of %d: %lld ms (goal 300 ms)\n", runs,
-                static_cast<long long>(worstRestore));
+    for (const bench::HistorySize& size : bench::sizesFromArgs(argc, argv))
+        benchSize(size);
     return 0;
 }

@@ -1,5 +1,6 @@
 // Times the mirror: one change pushed and pulled between two devices, and the first full
-// upload and download of a five-year store. Prints its figures; asserts nothing.
+// upload and download, over a store of each size named on the command line (five-year by
+// default, or 50k; see five_year_store.h). Prints its figures; asserts nothing.
 #include "five_year_store.h"
 #include "model/local_zone.h"
 #include "platform/cloud_mirror.h"
@@ -33,11 +34,9 @@ void report(const char* what, std::vector<double> samples) {
                 samples[samples.size() / 2], samples.back(), samples.size());
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    quillet::readLocalZoneOnce(); // as the program does
-    QCoreApplication app(argc, argv);
+// Returns whether the two devices agree in the end.
+bool benchSize(const bench::HistorySize& size) {
+    bench::printSize(size);
     QTemporaryDir dir;
     const QString cloud = dir.filePath(QStringLiteral("cloud"));
     const QString storeA = dir.filePath(QStringLiteral("a/Fernly.store"));
@@ -45,8 +44,8 @@ int main(int argc, char** argv) {
 
     {
         auto local = std::make_unique<ModelContainer>(storeA);
-        std::printf("building the five-year store: %.0f ms\n",
-                    time([&] { bench::fillFiveYears(local->mainContext()); }));
+        std::printf("building the store: %.0f ms\n",
+                    time([&] { bench::fillHistory(local->mainContext(), size); }));
         // For comparison: the same kind of save without mirroring.
         auto& context = local->mainContext();
         std::vector<double> plain;
@@ -109,5 +108,16 @@ int main(int argc, char** argv) {
     report("look with nothing new", idle);
     report("send another program's change (full compare)", outside);
     std::printf("devices agree on the number of tasks: %s\n", same ? "yes" : "NO");
-    return same ? 0 : 1;
+    return same;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    quillet::readLocalZoneOnce(); // as the program does
+    QCoreApplication app(argc, argv);
+    bool agree = true;
+    for (const bench::HistorySize& size : bench::sizesFromArgs(argc, argv))
+        agree = benchSize(size) && agree;
+    return agree ? 0 : 1;
 }
