@@ -18,7 +18,7 @@
 namespace quillet {
 
 namespace {
-constexpr qreal cornerRadius = 24;
+constexpr qreal cornerRadius = ReviewCard::cornerRadius;
 
 QLabel* plainLabel(QWidget* parent) {
     auto* label = new QLabel(parent);

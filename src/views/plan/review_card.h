@@ -25,6 +25,8 @@ class ReviewCard : public QWidget {
 public:
     static constexpr qreal swipeThreshold = 120;
     static constexpr qreal swipeMinimumDistance = 20;
+    // The card is a rounded rectangle with this corner; its corners stay see-through.
+    static constexpr qreal cornerRadius = 24;
 
     ReviewCard(TaskPtr task, int depth, const QString& position, std::function<void(int)> onKeep,
                std::function<void()> onLetGo, int priority, QWidget* parent = nullptr);

@@ -2,13 +2,13 @@
 #include "look/painting.h"
 #include "look/palette.h"
 #include "look/smooth_spring.h"
+#include "look/soft_shadow.h"
 #include "look/text_style.h"
 #include "model/calendar.h"
 #include "model/planning.h"
 #include "views/plan/review_card.h"
 #include <QAbstractButton>
 #include <QAbstractSlider>
-#include <QGraphicsDropShadowEffect>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsSimpleTextItem>
@@ -27,13 +27,35 @@ namespace {
 
 constexpr int sideMargin = 20;
 constexpr int maxCards = 3;
+// Each card's shadow: black at 6 %, blurred over 20 points, 8 points down.
+constexpr qreal shadowOpacity = 0.06;
+constexpr qreal shadowBlur = 20;
+constexpr QPointF shadowOffset(0, 8);
+// How far the shadow reaches past the card, with room to spare.
+constexpr qreal shadowReach = 2 * shadowBlur;
 
-// Holds one card in the stack's scene and turns a mouse drag that starts on the card itself
-// (not on one of its buttons or its slider) into the card's swipe. Scene positions are used so
-// that the card moving under the pointer does not feed back into the translation.
+// Holds one card in the stack's scene, under its soft shadow, and turns a mouse drag that
+// starts on the card itself (not on one of its buttons or its slider) into the card's swipe.
+// Scene positions are used so that the card moving under the pointer does not feed back into
+// the translation. The shadow is drawn from an image blurred once per card size, and follows
+// the card's pose and opacity.
 class CardProxy : public QGraphicsProxyWidget {
 public:
-    explicit CardProxy(ReviewCard* card) : card_(card) { setWidget(card); }
+    CardProxy(ReviewCard* card, SoftShadow& shadow) : card_(card), shadow_(shadow) {
+        setWidget(card);
+    }
+
+    QRectF boundingRect() const override {
+        return QGraphicsProxyWidget::boundingRect().adjusted(
+            -shadowReach, -shadowReach + shadowOffset.y(), shadowReach,
+            shadowReach + shadowOffset.y());
+    }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
+               QWidget* widget) override {
+        shadow_.draw(*painter, rect(), ReviewCard::cornerRadius, shadowBlur, shadowOffset,
+                     shadowOpacity);
+        QGraphicsProxyWidget::paint(painter, option, widget);
+    }
 
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override {
@@ -73,6 +95,7 @@ private:
     }
 
     ReviewCard* card_;
+    SoftShadow& shadow_;
     QPointF start_;
     bool tracking_ = false;
     bool dragging_ = false;
@@ -152,6 +175,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override {
         QGraphicsView::resizeEvent(event);
+        shadow_.clear(); // the cards take new widths; older shadows are not drawn again
         layoutCards();
     }
 
@@ -178,13 +202,8 @@ private:
         entry->card = card;
         card->setDepth(depth);
         entry->depthShown = depth;
-        entry->proxy = new CardProxy(card);
+        entry->proxy = new CardProxy(card, shadow_);
         scene_->addItem(entry->proxy);
-        auto* shadow = new QGraphicsDropShadowEffect;
-        shadow->setColor(QColor(0, 0, 0, 15)); // black at 0.06
-        shadow->setBlurRadius(20);
-        shadow->setOffset(0, 8);
-        entry->proxy->setGraphicsEffect(shadow);
         entry->hint = new QGraphicsSimpleTextItem(entry->proxy);
         entry->hint->setFont(textFont(TextStyle::headline));
         Entry* raw = entry.get();
@@ -281,6 +300,7 @@ private:
     }
 
     QGraphicsScene* scene_;
+    SoftShadow shadow_; // shared by the cards, which mostly have one size
     std::vector<std::unique_ptr<Entry>> entries_;
     std::vector<std::unique_ptr<Entry>> leaving_;
 };
