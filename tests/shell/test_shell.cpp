@@ -98,6 +98,7 @@ private slots:
         QCOMPARE(shell->tab(), Tab::week);
         QTest::keyClick(&window, Qt::Key_3, Qt::ControlModifier);
         QCOMPARE(shell->tab(), Tab::overview);
+        // The file keeps the tab under the name it has always had.
         QCOMPARE(Settings::shared().intValue(QStringLiteral("macTab")), 2);
 
         // Dailies on: Daily first, the Go items renumbered.
