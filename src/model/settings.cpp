@@ -23,7 +23,7 @@ QVariant Settings::defaultValue(const QString& key) {
         {SettingsKey::morningMinutes, -1},    {SettingsKey::eveningMinutes, -1},
         {SettingsKey::soundOn, true},         {SettingsKey::resetWeekday, 1},
         {SettingsKey::checkForUpdates, true}, {SettingsKey::tab, 0},
-        {SettingsKey::plannedWeek, 0.0},
+        {SettingsKey::plannedWeek, 0.0},      {SettingsKey::lastUpdateCheck, 0.0},
     };
     return defaults.value(key);
 }
@@ -71,7 +71,10 @@ void Settings::setResetWeekday(int weekday) {
 }
 
 bool Settings::checkForUpdates() const {
-    return boolValue(SettingsKey::checkForUpdates);
+    if (!store_.contains(SettingsKey::checkForUpdates)) return true;
+    const QVariant stored = store_.value(SettingsKey::checkForUpdates);
+    if (stored.typeId() == QMetaType::Bool) return stored.toBool();
+    return stored.toString().trimmed().compare(QLatin1String("false"), Qt::CaseInsensitive) != 0;
 }
 void Settings::setCheckForUpdates(bool on) {
     setValue(SettingsKey::checkForUpdates, on);
@@ -90,6 +93,12 @@ double Settings::plannedWeek() const {
 }
 void Settings::setPlannedWeek(double weekStart) {
     setValue(SettingsKey::plannedWeek, weekStart);
+}
+double Settings::lastUpdateCheck() const {
+    return value(SettingsKey::lastUpdateCheck).toDouble();
+}
+void Settings::setLastUpdateCheck(double secondsSince1970) {
+    setValue(SettingsKey::lastUpdateCheck, secondsSince1970);
 }
 
 bool Settings::contains(const QString& key) const {
@@ -157,6 +166,8 @@ void Settings::emitChanged(const QString& key) {
         emit tabChanged(tab());
     else if (key == SettingsKey::plannedWeek)
         emit plannedWeekChanged(plannedWeek());
+    else if (key == SettingsKey::lastUpdateCheck)
+        emit lastUpdateCheckChanged(lastUpdateCheck());
 }
 
 } // namespace quillet

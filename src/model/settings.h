@@ -17,6 +17,7 @@ struct SettingsKey {
     static constexpr QLatin1String checkForUpdates{"checkForUpdates"};
     static constexpr QLatin1String tab{"macTab"}; // the name it has always had in the file
     static constexpr QLatin1String plannedWeek{"plannedWeek"};
+    static constexpr QLatin1String lastUpdateCheck{"lastUpdateCheck"};
 };
 
 // The user defaults: one QSettings (INI) file. Every write goes through here so readers can
@@ -47,7 +48,8 @@ public:
     // The planning day as stored, unnormalised (0 stays 0; absent reads 1, text 0): a job key.
     double storedResetWeekday() const;
     void setResetWeekday(int weekday);
-    // Whether the program looks for updates at launch; default on.
+    // Whether the program looks for updates on its own: only a stored Boolean false (the text
+    // "false" in the file) turns it off; absent, a number or other text read as on.
     bool checkForUpdates() const;
     void setCheckForUpdates(bool on);
     // The main window's tab by its raw value, unchecked; default 0.
@@ -57,6 +59,10 @@ public:
     // not a number.
     double plannedWeek() const;
     void setPlannedWeek(double weekStart);
+    // When the program last looked for updates on its own, in seconds since 1970; 0 when absent
+    // or not a number.
+    double lastUpdateCheck() const;
+    void setLastUpdateCheck(double secondsSince1970);
 
     // The raw stored value, or the key's default when absent (an invalid QVariant when the key
     // has no default).
@@ -88,6 +94,7 @@ signals:
     void checkForUpdatesChanged(bool on);
     void tabChanged(qint64 raw);
     void plannedWeekChanged(double weekStart);
+    void lastUpdateCheckChanged(double secondsSince1970);
 
 private:
     Settings();

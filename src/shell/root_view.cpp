@@ -1,4 +1,5 @@
 #include "shell/root_view.h"
+#include "look/sheet_host.h"
 #include "shell/window_shell.h"
 #include "views/plan/review_sheet.h"
 #include "views/plan/review_view.h"
@@ -13,6 +14,7 @@ RootView::RootView(ModelContext& context, const QDateTime& today, QWidget* paren
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(shell_);
+    new SheetHost(this); // the window's sheets, over the shell
     // The sheet shows the review; new leftovers update it in place so each card keeps its state.
     review_->makeContent = [this](const TaskList& leftovers, const QDateTime& today,
                                   QWidget* parent) {

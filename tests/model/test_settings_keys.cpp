@@ -10,10 +10,11 @@ using namespace quillet;
 
 namespace {
 
-const QLatin1String allKeys[] = {
-    SettingsKey::iCloudSync,      SettingsKey::dailyEnabled, SettingsKey::morningMinutes,
-    SettingsKey::eveningMinutes,  SettingsKey::soundOn,      SettingsKey::resetWeekday,
-    SettingsKey::checkForUpdates, SettingsKey::tab,          SettingsKey::plannedWeek};
+const QLatin1String allKeys[] = {SettingsKey::iCloudSync,      SettingsKey::dailyEnabled,
+                                 SettingsKey::morningMinutes,  SettingsKey::eveningMinutes,
+                                 SettingsKey::soundOn,         SettingsKey::resetWeekday,
+                                 SettingsKey::checkForUpdates, SettingsKey::tab,
+                                 SettingsKey::plannedWeek,     SettingsKey::lastUpdateCheck};
 
 // The settings file's lines as text ("key=value"), as another program reads them.
 QStringList storedLines() {
@@ -46,6 +47,7 @@ private slots:
         QVERIFY(settings.checkForUpdates());
         QCOMPARE(settings.tab(), 0);
         QCOMPARE(settings.plannedWeek(), 0.0);
+        QCOMPARE(settings.lastUpdateCheck(), 0.0);
     }
 
     void settersWriteTheFileUnderItsNames() {
@@ -100,4 +102,4 @@ private slots:
 };
 
 QUILLET_CORE_TEST_MAIN(SettingsTest)
-#include "test_settings.moc"
+#include "test_settings_keys.moc"
