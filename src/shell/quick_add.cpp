@@ -7,7 +7,6 @@
 #include "model/week_rules.h"
 #include <QApplication>
 #include <QComboBox>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -24,6 +23,11 @@ namespace {
 
 constexpr int cardWidth = 600;
 constexpr int cardTop = 110;
+constexpr qreal cardCorner = 20;
+// The card's shadow: black at 18 %, blurred over 40 points, 20 points down.
+constexpr qreal cardShadowOpacity = 0.18;
+constexpr qreal cardShadowBlur = 40;
+constexpr QPointF cardShadowOffset(0, 20);
 
 // The card's rounded, translucent surface.
 class Card : public QWidget {
@@ -35,7 +39,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 20, 20);
+        path.addRoundedRect(QRectF(rect()), cardCorner, cardCorner);
         QColor surface = Palette::card();
         surface.setAlphaF(0.88f);
         p.fillPath(path, surface);
@@ -62,7 +66,7 @@ protected:
         fill.setAlphaF(0.6f);
         // Rounded at the bottom to follow the card.
         QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 20, 20);
+        path.addRoundedRect(QRectF(rect()), cardCorner, cardCorner);
         QPainterPath top;
         top.addRect(QRectF(0, 0, width(), height() / 2.0));
         p.fillPath(path.united(top), fill);
@@ -107,11 +111,6 @@ QuickAdd::QuickAdd(const QDateTime& today, int weekStart, bool defaultsToWeek, A
 void QuickAdd::buildCard() {
     card_ = new Card(this);
     card_->setFixedWidth(cardWidth);
-    auto* shadow = new QGraphicsDropShadowEffect(card_);
-    shadow->setBlurRadius(40);
-    shadow->setOffset(0, 20);
-    shadow->setColor(QColor(0, 0, 0, int(0.18 * 255)));
-    card_->setGraphicsEffect(shadow);
 
     auto* column = new QVBoxLayout(card_);
     column->setContentsMargins(0, 0, 0, 0);
@@ -311,6 +310,10 @@ bool QuickAdd::focusNextPrevChild(bool next) {
 void QuickAdd::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), QColor(0, 0, 0, int(0.25 * 255)));
+    // The card's soft shadow, blurred once per card size and kept.
+    p.setRenderHint(QPainter::Antialiasing);
+    cardShadow_.draw(p, QRectF(card_->geometry()), cardCorner, cardShadowBlur, cardShadowOffset,
+                     cardShadowOpacity);
 }
 
 void QuickAdd::mousePressEvent(QMouseEvent* event) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "look/soft_shadow.h"
 #include "shell/quick_add_parse.h"
 #include <QDateTime>
 #include <QWidget>
@@ -58,6 +59,7 @@ private:
     std::optional<QDateTime> day_;
     int added_ = 0;
     QWidget* card_ = nullptr;
+    SoftShadow cardShadow_; // drawn under the card by the panel itself
     QLineEdit* field_ = nullptr;
     QComboBox* dayMenu_ = nullptr;
     QLabel* counter_ = nullptr;
