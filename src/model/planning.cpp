@@ -115,17 +115,31 @@ TaskPtr keptCopy(const TodoTask& of, qint64 priority, const QDateTime& now) {
 }
 
 TaskList duplicates(const TaskList& in) {
+    // One pass counts the ids without a list per id; only the few ids that repeat get grouped.
+    QHash<QUuid, qsizetype> firstIndex;
+    firstIndex.reserve(qsizetype(in.size()));
     QHash<QUuid, TaskList> groups;
     std::vector<QUuid> seen; // first-seen order, so the result does not depend on hashing
-    for (const TaskPtr& task : in) {
-        auto& group = groups[task->id()];
-        if (group.empty()) seen.push_back(task->id());
-        group.push_back(task);
+    for (size_t i = 0; i < in.size(); ++i) {
+        const QUuid id = in[i]->id();
+        const auto first = firstIndex.constFind(id);
+        if (first == firstIndex.cend()) {
+            firstIndex.insert(id, qsizetype(i));
+            continue;
+        }
+        TaskList& group = groups[id];
+        if (group.empty()) {
+            seen.push_back(id);
+            group.push_back(in[size_t(*first)]);
+        }
+        group.push_back(in[i]);
     }
+    std::sort(seen.begin(), seen.end(), [&](const QUuid& a, const QUuid& b) {
+        return firstIndex.value(a) < firstIndex.value(b);
+    });
     TaskList result;
     for (const QUuid& id : seen) {
         TaskList& group = groups[id];
-        if (group.size() < 2) continue;
         std::stable_sort(group.begin(), group.end(), listedOrder);
         result.insert(result.end(), group.begin() + 1, group.end());
     }
