@@ -6,12 +6,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QStandardPaths>
 #include <algorithm>
 
 namespace quillet {
 
 namespace {
+
+Q_LOGGING_CATEGORY(backupLog, "quillet.backup")
 
 constexpr int keptBackups = 14;
 
@@ -196,20 +199,24 @@ void Backup::finishPendingRestore(ModelContext& context, const QString& storePat
     if (!QFileInfo::exists(staging)) return;
     try {
         restoreRecords(staging, context);
-    } catch (...) {
-        // Dropped on purpose: the store keeps its records and the staged files go away.
+    } catch (const std::exception& error) {
+        // Nothing is shown: the store keeps its records, the reason goes to the log (stderr).
+        qCWarning(backupLog, "The staged restore was not applied; the store is unchanged: %s",
+                  error.what());
     }
     removeStaged(storePath);
 }
 
 void Backup::restoreRecords(const QString& staged, ModelContext& context) {
+    // Checked again as when it was staged, and read without ever writing to it: a file that
+    // is not a backup must not turn into an empty one that deletes every live record.
+    validateBackup(staged);
     TaskList tasks;
     DailyList dailies;
     CheckList checks;
     {
-        auto container = std::make_unique<ModelContainer>(staged);
-        ModelContext& backup = container->mainContext();
-        backup.setRefreshInterval(0);
+        Database file(staged, Database::Mode::ReadOnly);
+        ModelContext backup(file);
         tasks = backup.tasks();
         dailies = backup.dailies();
         checks = backup.checks();
