@@ -8,7 +8,9 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <algorithm>
+#include <filesystem>
 
 namespace quillet {
 
@@ -105,7 +107,6 @@ QString Backup::make(const QString& storePath, const QString& folder, const QDat
                          now.toLocalTime().toString(QStringLiteral("yyyy-MM-dd'T'HHmmss")) +
                          QStringLiteral(".sqlite");
     const QString target = QDir(folder).filePath(name);
-    QFile::remove(target); // a second backup within the same second replaces the first
 
     std::unique_ptr<Database> db;
     try {
@@ -113,13 +114,23 @@ QString Backup::make(const QString& storePath, const QString& folder, const QDat
     } catch (const StoreError&) {
         throw Failure(couldNotOpen(storePath));
     }
-    try {
-        vacuum(*db, target);
-    } catch (const Failure&) {
-        QFile::remove(target); // never leave a half-written file that would count as a backup
-        throw;
-    }
+    // The copy is written under a name that never counts as a backup and replaces a backup of
+    // the same second only once it is complete, so a failure never costs the earlier copy.
+    QTemporaryFile partial(QDir(folder).filePath(QStringLiteral(".quillet-XXXXXX.partial")));
+    if (!partial.open())
+        throw FileError(QStringLiteral("Couldn't write into the folder ") +
+                        QDir::toNativeSeparators(folder) + QStringLiteral(": ") +
+                        partial.errorString());
+    partial.close(); // "VACUUM INTO" fills the empty file itself
+    vacuum(*db, partial.fileName());
     db.reset();
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(partial.fileName()).toStdString(),
+                            QFile::encodeName(target).toStdString(), error);
+    if (error)
+        throw Failure(QStringLiteral("Backup failed: couldn't replace ") + name +
+                      QStringLiteral(": ") + QString::fromStdString(error.message()));
+    partial.setAutoRemove(false); // it is the backup now
 
     rotate(folder, target);
     return target;

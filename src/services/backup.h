@@ -40,7 +40,8 @@ struct Backup {
 
     // Writes a compact copy of the store into the folder (created when missing) as
     // "quillet-yyyy-MM-ddTHHmmss.sqlite" in local time, then keeps the fourteen newest backups.
-    // Returns the new file's path. Throws Failure or FileError.
+    // A backup of the same second is replaced only by a complete copy. Returns the new file's
+    // path. Throws Failure or FileError; the folder's backups are unchanged then.
     static QString make();
     static QString make(const QString& storePath, const QString& folder,
                         const QDateTime& now = QDateTime::currentDateTime());

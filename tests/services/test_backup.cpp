@@ -196,6 +196,29 @@ private slots:
         QCOMPARE(taskCount(second), 2);
     }
 
+    void failedBackupKeepsTheOneItWouldReplace_data() {
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("store gone") << "gone";
+        QTest::newRow("store unreadable") << "garbage";
+    }
+    void failedBackupKeepsTheOneItWouldReplace() {
+        QFETCH(QString, failure);
+        fillLive();
+        const QDateTime now = local(2025, 3, 30, 12, 30);
+        const QString first = Backup::make(storePath(), folder(), now);
+        const QByteArray good = contents(first);
+        if (failure == "gone") {
+            QVERIFY(QFile::remove(storePath()));
+        } else {
+            touch(storePath(), QByteArray(4096, '\x5a'));
+        }
+        QVERIFY_THROWS_EXCEPTION(Backup::Failure, Backup::make(storePath(), folder(), now));
+        QCOMPARE(Backup::list(folder()), QStringList{first});
+        QCOMPARE(contents(first), good);
+        QCOMPARE(QDir(folder()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QFileInfo(first).fileName()});
+    }
+
     void folderWithQuoteWorks() {
         fillLive();
         const QString odd = dir->filePath(QStringLiteral("it's; DROP TABLE x; '--/Backups"));
