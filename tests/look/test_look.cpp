@@ -3,7 +3,9 @@
 #include "look/hint.h"
 #include "look/page_header.h"
 #include "look/palette.h"
+#include "look/tabular_digits.h"
 #include "test_support.h"
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLayout>
 #include <QSignalSpy>
@@ -52,6 +54,23 @@ private slots:
         Palette::startFromApplicationPalette();
         QCOMPARE(Palette::isDark(), dark);
         QCOMPARE(qApp->palette().color(QPalette::Window), Palette::background());
+    }
+
+    void tabularDigitsKeepSizeAndWeight_data() {
+        QTest::addColumn<QString>("family");
+        for (const QString& family : QFontDatabase::families())
+            QTest::newRow(qPrintable(family)) << family;
+    }
+    void tabularDigitsKeepSizeAndWeight() {
+        QFETCH(QString, family);
+        QFont font(family);
+        font.setPixelSize(13);
+        font.setWeight(QFont::DemiBold);
+        const QFont tabular = withTabularDigits(font);
+        QVERIFY(hasTabularDigits(tabular));
+        QCOMPARE(tabular.pixelSize(), 13);
+        QCOMPARE(tabular.weight(), QFont::DemiBold);
+        if (hasTabularDigits(font)) QCOMPARE(tabular.family(), font.family());
     }
 
     void keyCapHasMinimumSizeAndGrowsWithLongerKeys() {
