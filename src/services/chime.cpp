@@ -18,7 +18,7 @@ Chime& Chime::shared() {
 }
 
 bool Chime::soundOn() {
-    return Settings::shared().boolValue(QStringLiteral("soundOn"));
+    return Settings::shared().soundOn();
 }
 
 void Chime::play(bool bloom) {
