@@ -1,5 +1,6 @@
 #include "shell/pages.h"
 #include "shell/placeholder_page.h"
+#include "views/insight/daily_view.h"
 
 namespace quillet {
 
@@ -12,7 +13,7 @@ TabPage* makePage(Tab tab, QWidget* parent) {
     case Tab::overview:
         return new PlaceholderPage(tab, parent);
     case Tab::daily:
-        return new PlaceholderPage(tab, parent);
+        return new DailyView(parent);
     }
     return new PlaceholderPage(tab, parent);
 }

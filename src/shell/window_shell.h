@@ -57,6 +57,8 @@ protected:
 
 private:
     void showPage();
+    // Plays the sounds a page asks for.
+    void playChimes(TabPage* page);
     void updateDock();
     void layoutOverlays();
     double currentWeekStart() const;

@@ -1,0 +1,30 @@
+#include "views/insight/form_section.h"
+#include "look/palette.h"
+#include <QPainter>
+#include <QPainterPath>
+
+namespace quillet {
+
+namespace {
+constexpr qreal cornerRadius = 8;
+}
+
+FormSection::FormSection(QWidget* parent) : QWidget(parent) {
+    Palette::follow(this, [this] { update(); });
+}
+
+void FormSection::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
+    p.fillPath(path, Palette::fill());
+    p.setPen(QPen(Palette::hairline(), 1));
+    p.drawPath(path);
+}
+
+QColor destructiveColor() {
+    return Palette::isDark() ? QColor(255, 69, 58) : QColor(215, 48, 39);
+}
+
+} // namespace quillet
