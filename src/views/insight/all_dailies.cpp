@@ -219,4 +219,12 @@ bool AllDailies::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
+void AllDailies::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        emit dismissRequested();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 } // namespace quillet

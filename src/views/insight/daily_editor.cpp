@@ -171,4 +171,12 @@ void DailyEditor::deleteAndDismiss() {
     emit dismissRequested();
 }
 
+void DailyEditor::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        emit dismissRequested();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 } // namespace quillet
