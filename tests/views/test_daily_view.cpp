@@ -2,6 +2,7 @@
 // sounds, the keys and menus over the selection, the add field and dragging rows.
 #include "daily_fixture.h"
 #include "look/page_header.h"
+#include "model/model_container.h"
 #include "model/settings.h"
 #include "shell/main_window.h"
 #include "shell/root_view.h"
@@ -18,6 +19,7 @@
 #include "views/plan/check_circle.h"
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QSignalSpy>
 
 using namespace quillet;
@@ -78,6 +80,7 @@ class DailyViewTest : public QObject {
     }
 
 private slots:
+    void initTestCase() { Settings::shared().setValue(QStringLiteral("soundOn"), false); }
     void init() {
         store.open();
         view = std::make_unique<DailyView>();
@@ -398,6 +401,31 @@ private slots:
         QTest::keyClicks(page->addField(), "Walk");
         QTest::keyClick(page->addField(), Qt::Key_Return);
         QVERIFY(test::waitUntil([&] { return page->list()->count() == 1; }));
+        Settings::shared().remove(QStringLiteral("dailyEnabled"));
+        Settings::shared().remove(QStringLiteral("macTab"));
+    }
+
+    void aTickFromTheSystemActionShowsInTheOpenWindow() {
+        // The action ticks for the real today, in the store at its standard place.
+        const QDateTime today = QDate::currentDate().startOfDay();
+        ModelContainer container(storeURL());
+        ModelContext& live = container.mainContext();
+        Settings::shared().setValue(QStringLiteral("dailyEnabled"), true);
+        Settings::shared().setValue(QStringLiteral("macTab"), 3);
+        const DailyPtr walk = insertDaily(live, "Walk", 0, 127, daysBefore(today, 1));
+        live.save();
+        MainWindow window(live, today);
+        window.show();
+        auto* page = qobject_cast<DailyView*>(window.rootView()->shell()->page(Tab::daily));
+        QVERIFY(page && page->row(walk->id()) && !page->row(walk->id())->isDone());
+
+        QProcess action;
+        action.start(qEnvironmentVariable("QUILLET_ACTION_BINARY"),
+                     {QStringLiteral("toggle-daily"), walk->id().toString(QUuid::WithoutBraces)});
+        QVERIFY(action.waitForFinished(30000));
+        QCOMPARE(action.exitCode(), 0);
+        QVERIFY(test::waitUntil([&] { return page->row(walk->id())->isDone(); }));
+        QCOMPARE(page->doneCount(), 1);
         Settings::shared().remove(QStringLiteral("dailyEnabled"));
         Settings::shared().remove(QStringLiteral("macTab"));
     }
