@@ -1,5 +1,6 @@
 // The weekday chips, the daily editor and the All Dailies sheet, on a real store.
 #include "daily_fixture.h"
+#include "look/sheet_host.h"
 #include "store_fixture.h"
 #include "test_support.h"
 #include "views/insight/all_dailies.h"
@@ -110,24 +111,28 @@ private slots:
 
     void editorWritesTheTitleAsTypedAndKeepsAnEmptyOne() {
         DailyPtr daily = insertDaily(context(), "Walk", 0);
-        DailyEditor editor(daily, context());
-        editor.show();
-        editor.titleField()->setFocus();
-        QTest::keyClicks(editor.titleField(), " fast");
+        QWidget window;
+        window.resize(800, 600);
+        auto* host = new SheetHost(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto* editor = new DailyEditor(daily, context());
+        host->present(editor, DailyEditor::sheetSize);
+        QVERIFY(editor->titleField()->hasFocus()); // the title takes the focus first
+        editor->titleField()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(editor->titleField(), " fast");
         QCOMPARE(daily->title(), QStringLiteral("Walk fast"));
-        editor.titleField()->selectAll();
-        QTest::keyClick(editor.titleField(), Qt::Key_Backspace);
+        editor->titleField()->selectAll();
+        QTest::keyClick(editor->titleField(), Qt::Key_Backspace);
         QCOMPARE(daily->title(), QString()); // nothing is rejected
-        // Return is the sheet's key: it closes instead of breaking the line.
-        QSignalSpy dismiss(&editor, &DailyEditor::dismissRequested);
         daily->setTitle(QStringLiteral("Walk"));
-        editor.refresh();
-        QCOMPARE(editor.titleField()->toPlainText(), QStringLiteral("Walk"));
-        QTest::keyClick(editor.titleField(), Qt::Key_Return);
-        QCOMPARE(dismiss.count(), 1);
-        QCOMPARE(editor.titleField()->toPlainText(), QStringLiteral("Walk"));
-        QTest::mouseClick(editor.doneButton(), Qt::LeftButton);
-        QCOMPARE(dismiss.count(), 2);
+        editor->refresh();
+        QCOMPARE(editor->titleField()->toPlainText(), QStringLiteral("Walk"));
+        // Return is the sheet's key: it presses "Done" instead of breaking the line.
+        QSignalSpy dismiss(editor, &DailyEditor::dismissRequested);
+        QTest::keyClick(editor->titleField(), Qt::Key_Return);
+        QVERIFY(test::waitUntil([&] { return dismiss.count() == 1; }));
+        QCOMPARE(editor->titleField()->toPlainText(), QStringLiteral("Walk"));
     }
 
     void deleteDailyRemovesItsChecksAndCloses() {
@@ -228,18 +233,22 @@ private slots:
         QCOMPARE(test::checksOf(context(), b), 0);
     }
 
-    void clickingARowOpensItsEditor() {
+    void clickingARowOpensItsEditorOverTheList() {
         DailyPtr a = insertDaily(context(), "A", 0);
         QWidget window;
-        window.resize(700, 600);
-        auto* sheet = new AllDailies(context(), &window);
-        sheet->setDailies(context().dailies());
-        sheet->setGeometry(QRect(QPoint(100, 50), AllDailies::sheetSize));
+        window.resize(800, 700);
+        auto* host = new SheetHost(&window);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto* sheet = new AllDailies(context());
+        sheet->setDailies(context().dailies());
+        host->present(sheet, AllDailies::sheetSize);
+        QVERIFY(sheet->list()->hasFocus());
         QTest::mouseClick(sheet->list(), Qt::LeftButton, {}, sheet->list()->rowRect(0).center());
         QVERIFY(sheet->editor());
         QCOMPARE(sheet->editor()->daily(), a);
+        QCOMPARE(host->top(), sheet->editor()); // stacked over the list
+        QCOMPARE(host->sheets().size(), size_t(2));
         // The editor works on the record: the row follows what is typed.
         QTest::keyClicks(sheet->editor()->titleField(), "!");
         QCOMPARE(a->title(), QStringLiteral("A!"));
@@ -247,6 +256,16 @@ private slots:
         QTest::mouseClick(sheet->editor()->deleteButton(), Qt::LeftButton);
         QVERIFY(!sheet->editor());
         QVERIFY(!test::holds(context(), a));
+        QCOMPARE(host->top(), sheet);
+        // Escape closes the editor only; the list stays.
+        sheet->setDailies(context().dailies());
+        DailyPtr b = insertDaily(context(), "B", 1);
+        sheet->setDailies(context().dailies());
+        sheet->edit(b);
+        QTest::keyClick(sheet->editor()->titleField(), Qt::Key_Escape);
+        QVERIFY(!sheet->editor());
+        QCOMPARE(host->top(), sheet);
+        QVERIFY(test::holds(context(), b));
     }
 };
 

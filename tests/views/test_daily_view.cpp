@@ -2,6 +2,7 @@
 // sounds, the keys and menus over the selection, the add field and dragging rows.
 #include "daily_fixture.h"
 #include "look/page_header.h"
+#include "look/sheet_host.h"
 #include "model/model_container.h"
 #include "model/settings.h"
 #include "shell/main_window.h"
@@ -9,6 +10,7 @@
 #include "shell/window_shell.h"
 #include "store_fixture.h"
 #include "test_support.h"
+#include "views/insight/all_dailies.h"
 #include "views/insight/daily_editor.h"
 #include "views/insight/daily_row.h"
 #include "views/insight/daily_texts.h"
@@ -19,7 +21,9 @@
 #include "views/plan/check_circle.h"
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
 
 using namespace quillet;
@@ -243,6 +247,38 @@ private slots:
         QTest::keyClick(view->list(), Qt::Key_Return);
         QVERIFY(view->editor());
         QCOMPARE(view->editor()->daily(), stored);
+        // Escape closes the sheet; the page forgets it at once.
+        QCOMPARE(SheetHost::of(view.get())->top(), view->editor());
+        QTest::keyClick(view->editor()->titleField(), Qt::Key_Escape);
+        QVERIFY(!view->editor());
+        QVERIFY(SheetHost::of(view.get())->isEmpty());
+        // Nothing selected: Return is passed on.
+        view->list()->clearSelection();
+        QVERIFY(!view->returnPressed());
+        QVERIFY(!view->editor());
+    }
+
+    void allDailiesOpensFromTheHeaderAndFollowsTheStore() {
+        insertDaily(context(), "Walk", 0);
+        insertDaily(context(), "Mondays", 1, weekdayBit(2));
+        feed();
+        view->show();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        QTest::mouseClick(view->allDailiesButton(), Qt::LeftButton);
+        AllDailies* sheet = view->allDailies();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->listed().size(), size_t(2)); // every daily, due today or not
+        insertDaily(context(), "Read", 2);
+        settle();
+        QCOMPARE(sheet->listed().size(), size_t(3));
+        // The editor opened from the list goes over it; Done closes only the editor.
+        sheet->edit(sheet->listed().back());
+        QVERIFY(sheet->editor());
+        QTest::mouseClick(sheet->editor()->doneButton(), Qt::LeftButton);
+        QVERIFY(!sheet->editor());
+        QCOMPARE(view->allDailies(), sheet);
+        QTest::mouseClick(sheet->doneButton(), Qt::LeftButton);
+        QVERIFY(!view->allDailies());
     }
 
     void keysAndMenuActOnlyOnRowsStillShown() {

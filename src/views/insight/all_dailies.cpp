@@ -84,6 +84,7 @@ AllDailies::AllDailies(ModelContext& context, QWidget* parent)
     auto* sectionLayout = new QVBoxLayout(section);
     sectionLayout->setContentsMargins(1, 1, 1, 1);
     auto* scroll = new QScrollArea;
+    scroll->setFocusPolicy(Qt::NoFocus); // the list inside takes the keys
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -95,8 +96,9 @@ AllDailies::AllDailies(ModelContext& context, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(sheetPadding, sheetPadding - 4, sheetPadding, sheetPadding);
     column->setSpacing(12);
-    column->addWidget(bar_);
     column->addWidget(section, 1);
+    // Added last, so the list comes first for Tab and the arrow keys work at once.
+    column->insertWidget(0, bar_);
 
     connect(bar_, &SheetBar::doneClicked, this, &AllDailies::dismissRequested);
     connect(list_, &RowList::activated, this, [this](const QUuid& id) {
@@ -173,7 +175,9 @@ void AllDailies::edit(const DailyPtr& daily) {
     if (editor_ || !context_) return;
     editor_ = new DailyEditor(daily, *context_);
     connect(editor_, &DailyEditor::dismissRequested, this, &AllDailies::closeEditor);
-    presentSheet(this, editor_, DailyEditor::sheetSize);
+    presentSheet(this, editor_, DailyEditor::sheetSize, [self = QPointer<AllDailies>(this)] {
+        if (self) self->editor_ = nullptr;
+    });
 }
 
 void AllDailies::remove(const DailyPtr& daily) {
@@ -217,14 +221,6 @@ bool AllDailies::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return false;
-}
-
-void AllDailies::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        emit dismissRequested();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 } // namespace quillet

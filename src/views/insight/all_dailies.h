@@ -49,8 +49,6 @@ signals:
     void dismissRequested();
 
 protected:
-    // Return and Enter are "Done".
-    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -108,7 +108,6 @@ DailyEditor::DailyEditor(DailyPtr daily, ModelContext& context, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(sheetPadding, sheetPadding - 4, sheetPadding, sheetPadding);
     column->setSpacing(sectionSpacing);
-    column->addWidget(bar_);
     column->addWidget(titleSection);
     auto* repeats = new QVBoxLayout;
     repeats->setSpacing(4);
@@ -118,6 +117,8 @@ DailyEditor::DailyEditor(DailyPtr daily, ModelContext& context, QWidget* parent)
     column->addLayout(repeats);
     column->addWidget(deleteSection);
     column->addStretch(1);
+    // Added last, so Tab reaches "Done" after the form and the title takes the focus first.
+    column->insertWidget(0, bar_);
 
     refresh();
     connect(title_, &QPlainTextEdit::textChanged, this, &DailyEditor::titleEdited);
@@ -169,14 +170,6 @@ void DailyEditor::titleEdited() {
 void DailyEditor::deleteAndDismiss() {
     if (context_) deleteDaily(daily_, context_->checks(), *context_);
     emit dismissRequested();
-}
-
-void DailyEditor::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        emit dismissRequested();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 } // namespace quillet

@@ -38,10 +38,6 @@ signals:
     // "Done" or "Delete Daily": whoever presented the sheet closes it.
     void dismissRequested();
 
-protected:
-    // Return and Enter are "Done".
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     void titleEdited();
 

@@ -379,7 +379,9 @@ void DailyView::showEditor(const DailyPtr& daily) {
     if (editor_ || !context_ || !daily) return;
     editor_ = new DailyEditor(daily, *context_);
     connect(editor_, &DailyEditor::dismissRequested, this, &DailyView::closeEditor);
-    presentSheet(this, editor_, DailyEditor::sheetSize);
+    presentSheet(this, editor_, DailyEditor::sheetSize, [self = QPointer<DailyView>(this)] {
+        if (self) self->editor_ = nullptr;
+    });
 }
 
 void DailyView::showAllDailies() {
@@ -387,7 +389,9 @@ void DailyView::showAllDailies() {
     allDailies_ = new AllDailies(*context_);
     allDailies_->setDailies(dailies_);
     connect(allDailies_, &AllDailies::dismissRequested, this, &DailyView::closeAllDailies);
-    presentSheet(this, allDailies_, AllDailies::sheetSize);
+    presentSheet(this, allDailies_, AllDailies::sheetSize, [self = QPointer<DailyView>(this)] {
+        if (self) self->allDailies_ = nullptr;
+    });
 }
 
 void DailyView::closeEditor() {

@@ -22,7 +22,8 @@ RowList::RowList(SelectionMode mode, QWidget* parent)
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(0);
     setFocusPolicy(Qt::StrongFocus);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // At least as tall as its rows, and taller where a row wraps (height for width).
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     Palette::follow(this, [this] { update(); });
 }
 

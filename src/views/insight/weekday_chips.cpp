@@ -15,13 +15,21 @@ namespace {
 constexpr int chipSpacing = 6;
 constexpr int chipMinHeight = 44;
 
+// The locale's shortest name of a weekday; a locale without real names (the C locale numbers
+// its days) gets the first letter of the short name.
+QString chipLabel(const QLocale& locale, Qt::DayOfWeek day) {
+    const QString narrow = locale.dayName(day, QLocale::NarrowFormat);
+    if (!narrow.isEmpty() && !narrow.front().isDigit()) return narrow;
+    return locale.dayName(day, QLocale::ShortFormat).left(1);
+}
+
 // One weekday: its one-letter name in a filled circle, accent when on.
 class WeekdayChip : public QAbstractButton {
 public:
     WeekdayChip(int weekday, QWidget* parent) : QAbstractButton(parent) {
         const QLocale locale;
         const Qt::DayOfWeek day = qtDayOfWeek(weekday);
-        setText(locale.dayName(day, QLocale::NarrowFormat));
+        setText(chipLabel(locale, day));
         setAccessibleName(locale.dayName(day, QLocale::LongFormat));
         setCheckable(true); // read as "selected" by assistive tools; clicks are the owner's
         setFocusPolicy(Qt::TabFocus);
