@@ -195,8 +195,9 @@ QMenu* AllDailies::contextMenu(const QUuid& id, QWidget* parent) {
     connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
     connect(menu->addAction(QStringLiteral("Edit…")), &QAction::triggered, this,
             [this, daily] { edit(daily); });
-    QAction* remove = menu->addAction(dailyGlyphIcon(DailyGlyph::trash, 14, destructiveColor()),
-                                      QStringLiteral("Delete"));
+    QAction* remove =
+        menu->addAction(dailyGlyphIcon(DailyGlyph::trash, buttonGlyphSize, destructiveColor()),
+                        QStringLiteral("Delete"));
     remove->setProperty("destructive", true);
     connect(remove, &QAction::triggered, this, [this, daily] { this->remove(daily); });
     return menu;

@@ -138,7 +138,7 @@ DailyEditor::DailyEditor(DailyPtr daily, ModelContext& context, QWidget* parent)
                                              "%1; }")
                                   .arg(Palette::ink().name()));
         const QColor red = destructiveColor();
-        delete_->setIcon(dailyGlyphIcon(DailyGlyph::trash, 14, red));
+        delete_->setIcon(dailyGlyphIcon(DailyGlyph::trash, buttonGlyphSize, red));
         delete_->setStyleSheet(
             QStringLiteral("QPushButton { color: %1; border: none; padding: 6px; }")
                 .arg(red.name()));

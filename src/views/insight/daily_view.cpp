@@ -107,7 +107,7 @@ DailyView::DailyView(QWidget* parent)
     connect(addField_, &QLineEdit::returnPressed, this, &DailyView::submitNewDaily);
 
     Palette::follow(this, [this] {
-        allButton_->setIcon(dailyGlyphIcon(DailyGlyph::list, 14, Palette::ink()));
+        allButton_->setIcon(dailyGlyphIcon(DailyGlyph::list, buttonGlyphSize, Palette::ink()));
         allButton_->setStyleSheet(
             QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3;"
                            " border-radius: 13px; padding: 5px 12px; }"
@@ -316,8 +316,9 @@ QMenu* DailyView::contextMenu(const QSet<QUuid>& ids, QWidget* parent) {
             &QAction::triggered, this, [this, daily] { toggle({daily}); });
         menu->addSeparator();
     }
-    QAction* remove = menu->addAction(dailyGlyphIcon(DailyGlyph::trash, 14, destructiveColor()),
-                                      QStringLiteral("Delete"));
+    QAction* remove =
+        menu->addAction(dailyGlyphIcon(DailyGlyph::trash, buttonGlyphSize, destructiveColor()),
+                        QStringLiteral("Delete"));
     remove->setProperty("destructive", true);
     connect(remove, &QAction::triggered, this, [this, selected] {
         this->remove(selected);
