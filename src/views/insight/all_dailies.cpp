@@ -5,10 +5,10 @@
 #include "views/insight/clamped_text.h"
 #include "views/insight/daily_editor.h"
 #include "views/insight/daily_glyphs.h"
-#include "views/insight/form_section.h"
 #include "views/insight/row_list.h"
 #include "views/insight/sheet_bar.h"
 #include "views/insight/sheet_presenter.h"
+#include "views/insight/sheet_section.h"
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -80,7 +80,7 @@ AllDailies::AllDailies(ModelContext& context, QWidget* parent)
     rows->addWidget(empty_);
     rows->addWidget(list_);
     rows->addStretch(1);
-    auto* section = new FormSection;
+    auto* section = new SheetSection;
     auto* sectionLayout = new QVBoxLayout(section);
     sectionLayout->setContentsMargins(1, 1, 1, 1);
     auto* scroll = new QScrollArea;

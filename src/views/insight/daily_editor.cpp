@@ -3,8 +3,8 @@
 #include "look/text_style.h"
 #include "model/daily_rules.h"
 #include "views/insight/daily_glyphs.h"
-#include "views/insight/form_section.h"
 #include "views/insight/sheet_bar.h"
+#include "views/insight/sheet_section.h"
 #include "views/insight/weekday_chips.h"
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -79,7 +79,7 @@ DailyEditor::DailyEditor(DailyPtr daily, ModelContext& context, QWidget* parent)
       bar_(new SheetBar(QStringLiteral("Edit Daily"))) {
     setAccessibleName(QStringLiteral("Edit Daily"));
 
-    auto* titleSection = new FormSection;
+    auto* titleSection = new SheetSection;
     auto* titleRow = new QHBoxLayout(titleSection);
     titleRow->setContentsMargins(rowPadding, rowPadding / 2, rowPadding, rowPadding / 2);
     QLabel* titleLabel = plainLabel(QStringLiteral("Title"));
@@ -91,13 +91,13 @@ DailyEditor::DailyEditor(DailyPtr daily, ModelContext& context, QWidget* parent)
 
     QLabel* repeatsHeader = plainLabel(QStringLiteral("Repeats on"));
     repeatsHeader->setFont(textFont(TextStyle::subheadline, QFont::DemiBold));
-    auto* chipsSection = new FormSection;
+    auto* chipsSection = new SheetSection;
     auto* chipsRow = new QVBoxLayout(chipsSection);
     chipsRow->setContentsMargins(rowPadding, rowPadding / 2, rowPadding, rowPadding / 2);
     chipsRow->addWidget(chips_);
     footer_->setFont(textFont(TextStyle::footnote));
 
-    auto* deleteSection = new FormSection;
+    auto* deleteSection = new SheetSection;
     auto* deleteRow = new QVBoxLayout(deleteSection);
     deleteRow->setContentsMargins(rowPadding / 2, 2, rowPadding / 2, 2);
     delete_->setFlat(true);

@@ -1,4 +1,4 @@
-#include "views/insight/form_section.h"
+#include "views/insight/sheet_section.h"
 #include "look/palette.h"
 #include <QPainter>
 #include <QPainterPath>
@@ -9,11 +9,11 @@ namespace {
 constexpr qreal cornerRadius = 8;
 }
 
-FormSection::FormSection(QWidget* parent) : QWidget(parent) {
+SheetSection::SheetSection(QWidget* parent) : QWidget(parent) {
     Palette::follow(this, [this] { update(); });
 }
 
-void FormSection::paintEvent(QPaintEvent*) {
+void SheetSection::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;

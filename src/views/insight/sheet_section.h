@@ -4,11 +4,11 @@
 
 namespace quillet {
 
-// One group of a sheet's form: its rows on a rounded, subtly filled background.
-class FormSection : public QWidget {
+// One group of a daily sheet: its rows on a rounded, subtly filled background.
+class SheetSection : public QWidget {
     Q_OBJECT
 public:
-    explicit FormSection(QWidget* parent = nullptr);
+    explicit SheetSection(QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent*) override;
