@@ -18,7 +18,7 @@ void SheetSection::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
-    p.fillPath(path, Palette::fill());
+    p.fillPath(path, Palette::background()); // so that fills inside (the chips) stand out
     p.setPen(QPen(Palette::hairline(), 1));
     p.drawPath(path);
 }

@@ -4,7 +4,7 @@
 
 namespace quillet {
 
-// One group of a daily sheet: its rows on a rounded, subtly filled background.
+// One group of a daily sheet: its rows on a rounded background inside a hairline.
 class SheetSection : public QWidget {
     Q_OBJECT
 public:
