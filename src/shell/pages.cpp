@@ -1,5 +1,6 @@
 #include "shell/pages.h"
 #include "shell/placeholder_page.h"
+#include "views/insight/daily_view.h"
 #include "views/insight/overview_view.h"
 
 namespace quillet {
@@ -13,7 +14,7 @@ TabPage* makePage(Tab tab, QWidget* parent) {
     case Tab::overview:
         return new OverviewView(parent);
     case Tab::daily:
-        return new PlaceholderPage(tab, parent);
+        return new DailyView(parent);
     }
     return new PlaceholderPage(tab, parent);
 }

@@ -127,6 +127,7 @@ void QuickAdd::buildCard() {
     circle->setFont(circleFont);
     field_ = new QLineEdit;
     field_->setPlaceholderText(QStringLiteral("New task"));
+    field_->setMaxLength(quickAddMaxLength);
     field_->setFrame(false);
     QFont fieldFont = field_->font();
     fieldFont.setPixelSize(22);

@@ -92,10 +92,15 @@ void WindowShell::showPage() {
         page_->deleteLater();
     }
     page_ = makePage(tab_, this);
+    playChimes(page_);
     page_->setGeometry(rect());
     if (shown_ && planner_->context()) page_->setState(state_, *planner_->context());
     page_->show();
     page_->lower(); // under the dock and the quick-add panel
+}
+
+void WindowShell::playChimes(TabPage* page) {
+    connect(page, &TabPage::chimeRequested, this, [](bool bloom) { Chime::shared().play(bloom); });
 }
 
 FocusedValues WindowShell::focusedValues() {

@@ -54,6 +54,8 @@ protected:
 private:
     void setState(const ShellState& state);
     void showPage();
+    // Plays the sounds a page asks for.
+    void playChimes(TabPage* page);
     void updateDock();
     void layoutOverlays();
 
