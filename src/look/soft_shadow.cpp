@@ -17,6 +17,9 @@ constexpr int boxRounds = 3;
 void blurAlpha(QImage& image, int sigma) {
     if (sigma < 1) return;
     const int w = image.width(), h = image.height();
+    // The pixels through one pointer: scanLine() would check for sharing on every call.
+    uchar* const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
     std::vector<int> line(size_t(std::max(w, h)));
     auto pass = [&](auto at, int count, int length) {
         for (int c = 0; c < count; ++c) {
@@ -35,8 +38,8 @@ void blurAlpha(QImage& image, int sigma) {
         }
     };
     for (int round = 0; round < boxRounds; ++round) {
-        pass([&](int y, int x) -> uchar& { return image.scanLine(y)[x]; }, h, w);
-        pass([&](int x, int y) -> uchar& { return image.scanLine(y)[x]; }, w, h);
+        pass([&](int y, int x) -> uchar& { return bits[y * stride + x]; }, h, w);
+        pass([&](int x, int y) -> uchar& { return bits[y * stride + x]; }, w, h);
     }
 }
 
