@@ -3,6 +3,7 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace quillet {
@@ -43,6 +44,59 @@ void blurAlpha(QImage& image, int sigma) {
     }
 }
 
+namespace {
+
+// The blurred rounded rectangle `size` (corner `corner`, blurred by `blur` points) inside a
+// border of `margin` points, at `dpr` device pixels per point, as blurAlpha makes it.
+QImage blurredShape(const QSizeF& size, double corner, double blur, int margin, qreal dpr) {
+    const int sigma = int(std::lround(blur / 2 * dpr));
+    const int fullWidth = int(std::ceil((size.width() + 2 * margin) * dpr));
+    const int fullHeight = int(std::ceil((size.height() + 2 * margin) * dpr));
+    // Away from the corners, every column (row) of the blurred shape is the same as its
+    // neighbour: the blur reaches boxRounds * sigma pixels and the shape runs straight there.
+    // So a shape narrower (shorter) by whole pixels is blurred, and its middle column (row)
+    // repeated to the full size: the same pixels for a fraction of the work.
+    const double reach = boxRounds * std::max(sigma, 0);
+    const double straightFrom = 2 * (std::ceil(corner * dpr) + reach + 2) + 2;
+    const int dropX = std::max(0, int(std::floor(size.width() * dpr - straightFrom)));
+    const int dropY = std::max(0, int(std::floor(size.height() * dpr - straightFrom)));
+    const QSize small(fullWidth - dropX, fullHeight - dropY);
+    QImage image(small, QImage::Format_Alpha8);
+    image.fill(0);
+    {
+        QPainter ip(&image);
+        ip.setRenderHint(QPainter::Antialiasing);
+        ip.scale(dpr, dpr);
+        QPainterPath shape;
+        shape.addRoundedRect(
+            QRectF(margin, margin, size.width() - dropX / dpr, size.height() - dropY / dpr), corner,
+            corner);
+        ip.fillPath(shape, Qt::black);
+    }
+    blurAlpha(image, sigma);
+    if (dropX == 0 && dropY == 0) return image;
+
+    // The middle column and row of the small shape, in device pixels.
+    const int midX = int(margin * dpr + (size.width() * dpr - dropX) / 2);
+    const int midY = int(margin * dpr + (size.height() * dpr - dropY) / 2);
+    QImage full(fullWidth, fullHeight, QImage::Format_Alpha8);
+    const uchar* from = image.constBits();
+    const qsizetype fromStride = image.bytesPerLine();
+    uchar* to = full.bits();
+    const qsizetype toStride = full.bytesPerLine();
+    for (int y = 0; y < fullHeight; ++y) {
+        const int sourceY = y <= midY ? y : std::max(midY, y - dropY);
+        const uchar* row = from + sourceY * fromStride;
+        uchar* out = to + y * toStride;
+        std::memcpy(out, row, size_t(midX + 1));
+        std::memset(out + midX + 1, row[midX], size_t(dropX));
+        std::memcpy(out + midX + 1 + dropX, row + midX + 1, size_t(small.width() - midX - 1));
+    }
+    return full;
+}
+
+} // namespace
+
 void SoftShadow::draw(QPainter& p, const QRectF& rect, double corner, double blur,
                       const QPointF& offset, double opacity) {
     const qreal dpr = p.device()->devicePixelRatioF();
@@ -55,20 +109,7 @@ void SoftShadow::draw(QPainter& p, const QRectF& rect, double corner, double blu
                             .arg(dpr);
     auto it = cache_.find(key);
     if (it == cache_.end()) {
-        const QSize size(int(std::ceil((rect.width() + 2 * margin) * dpr)),
-                         int(std::ceil((rect.height() + 2 * margin) * dpr)));
-        QImage image(size, QImage::Format_Alpha8);
-        image.fill(0);
-        {
-            QPainter ip(&image);
-            ip.setRenderHint(QPainter::Antialiasing);
-            ip.scale(dpr, dpr);
-            QPainterPath shape;
-            shape.addRoundedRect(QRectF(margin, margin, rect.width(), rect.height()), corner,
-                                 corner);
-            ip.fillPath(shape, Qt::black);
-        }
-        blurAlpha(image, int(std::lround(blur / 2 * dpr)));
+        QImage image = blurredShape(rect.size(), corner, blur, margin, dpr);
         image.setDevicePixelRatio(dpr);
         it = cache_.insert(key, image);
     }
