@@ -1,12 +1,13 @@
 #include "shell/pages.h"
 #include "shell/placeholder_page.h"
+#include "views/plan/today_view.h"
 
 namespace quillet {
 
 TabPage* makePage(Tab tab, QWidget* parent) {
     switch (tab) {
     case Tab::today:
-        return new PlaceholderPage(tab, parent);
+        return new TodayView(parent);
     case Tab::week:
         return new PlaceholderPage(tab, parent);
     case Tab::overview:

@@ -30,6 +30,7 @@ WindowShell::WindowShell(ModelContext& context, QWidget* parent)
     });
     for (Tab tab : {Tab::today, Tab::week, Tab::overview, Tab::daily}) {
         pages_[size_t(rawValue(tab))] = makePage(tab);
+        adopt(pages_[size_t(rawValue(tab))]);
         stack_->addWidget(pages_[size_t(rawValue(tab))]);
     }
     // The stored tab; anything outside 0 … 3 restores as Today.
@@ -66,8 +67,14 @@ void WindowShell::setPage(Tab tab, TabPage* page) {
     stack_->removeWidget(slot);
     slot->deleteLater();
     slot = page;
+    adopt(page);
     page->setState(state_, *context_);
     showPage();
+}
+
+void WindowShell::adopt(TabPage* page) {
+    connect(page, &TabPage::chimeRequested, this, [](bool bloom) { Chime::shared().play(bloom); });
+    connect(page, &TabPage::newItemRequested, this, &WindowShell::newItem);
 }
 
 void WindowShell::setContext(ModelContext& context) {
