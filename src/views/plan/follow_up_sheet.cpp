@@ -60,7 +60,6 @@ FollowUpSheet::FollowUpSheet(TaskPtr task, const QDateTime& today, ModelContext&
         p.setColor(QPalette::WindowText, Palette::inkSecondary());
         footer_->setPalette(p);
     });
-    setFocusProxy(picker_);
     refresh();
 }
 
@@ -97,6 +96,7 @@ void FollowUpSheet::chooseDefaultDay() {
 
 void FollowUpSheet::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    if (!day_) picker_->setFocus(); // first time up: the host focuses what is chosen here
     chooseDefaultDay();
 }
 

@@ -170,7 +170,6 @@ TaskEditor::TaskEditor(TaskPtr task, const QDateTime& today, ModelContext& conte
     connect(doneForNow_, &QPushButton::clicked, this, &TaskEditor::finishForNow);
     connect(&context, &ModelContext::changed, this, &TaskEditor::refresh);
     Palette::follow(this, [this] { doneForNow_->setIcon(doneForNowIcon()); });
-    setFocusProxy(title_);
     refresh();
 }
 
@@ -292,6 +291,8 @@ void TaskEditor::left() {
 void TaskEditor::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (watchingHost_) return;
+    // The sheet host gives the focus to the widget chosen here when the sheet comes up.
+    title_->setFocus();
     // Escape and a click on the scrim close the sheet through the host: a way out as well.
     if (SheetHost* host = SheetHost::of(this)) {
         watchingHost_ = true;
