@@ -123,12 +123,17 @@ private slots:
     void emptyTitleRule_data() {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("after");
-        QTest::newRow("empty") << "" << "Untitled";
-        QTest::newRow("spaces") << "   " << "Untitled";
-        QTest::newRow("tabs and spaces") << "\t \t" << "Untitled";
+        QTest::newRow("empty") << ""
+                               << "Untitled";
+        QTest::newRow("spaces") << "   "
+                                << "Untitled";
+        QTest::newRow("tabs and spaces") << "\t \t"
+                                         << "Untitled";
         QTest::newRow("no-break space") << QStringLiteral("\u00a0 ") << "Untitled";
-        QTest::newRow("line breaks only") << "\n\n" << "\n\n";
-        QTest::newRow("blanks around text") << "  milk\t" << "  milk\t";
+        QTest::newRow("line breaks only") << "\n\n"
+                                          << "\n\n";
+        QTest::newRow("blanks around text") << "  milk\t"
+                                            << "  milk\t";
     }
     void emptyTitleRule() {
         QFETCH(QString, title);
@@ -211,8 +216,8 @@ private slots:
         QTest::newRow("7") << wednesday << 7 << fromWednesday << "Thursday";
         QTest::newRow("5") << wednesday << 5 << fromWednesday << "Friday";
         QTest::newRow("2") << wednesday << 2 << fromWednesday << "Saturday";
-        QTest::newRow("few days left") << friday << 5 << QStringList{"Later today", "Saturday"}
-                                       << "Saturday";
+        QTest::newRow("few days left")
+            << friday << 5 << QStringList{"Later today", "Saturday"} << "Saturday";
         QTest::newRow("planning day") << sunday << 9 << allWorkDays << "Monday";
     }
     void followUpProposesADayByPriority() {

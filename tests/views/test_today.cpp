@@ -87,8 +87,7 @@ private slots:
         QTest::newRow("nothing planned") << 0 << 0 << 0 << "March 13" << false << 0.0;
         QTest::newRow("only done") << 0 << 0 << 2 << "March 13 · All 2 done" << true << 1.0;
         QTest::newRow("only open follow-ups") << 0 << 2 << 0 << "March 13" << false << 0.0;
-        QTest::newRow("one of three") << 2 << 0 << 1 << "March 13 · 1 of 3 done" << true
-                                      << 1.0 / 3;
+        QTest::newRow("one of three") << 2 << 0 << 1 << "March 13 · 1 of 3 done" << true << 1.0 / 3;
         QTest::newRow("follow-ups count in neither")
             << 1 << 3 << 1 << "March 13 · 1 of 2 done" << true << 0.5;
     }
@@ -532,8 +531,7 @@ private slots:
     void monthAndDayFollowTheLocale_data() {
         QTest::addColumn<QLocale>("locale");
         QTest::addColumn<QString>("text");
-        QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates)
-                               << "December 15";
+        QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates) << "December 15";
         QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany) << "15. Dezember";
         QTest::newRow("fr_FR") << QLocale(QLocale::French, QLocale::France) << "15 décembre";
         QTest::newRow("ja_JP") << QLocale(QLocale::Japanese, QLocale::Japan) << "12月15日";
