@@ -115,7 +115,6 @@ TaskEditor::TaskEditor(TaskPtr task, const QDateTime& today, ModelContext& conte
       priority_(new PriorityPicker(int(task_->priority()))), day_(new QComboBox),
       doneForNow_(new QPushButton(doneForNowIcon(), QStringLiteral("Done for now…"))) {
     bar_ = new SheetBar(QStringLiteral("Edit"), nullptr, done_);
-    wasDone_ = task_->isDone();
     title_->setPlainText(task_->title());
     title_->moveCursor(QTextCursor::End);
     day_->setAccessibleName(QStringLiteral("Day"));
@@ -241,12 +240,8 @@ void TaskEditor::refresh() {
     }
     priority_->setPriority(int(task_->priority()));
     fillDays();
-    const bool isDone = task_->isDone();
-    doneForNow_->setVisible(!isDone);
-    if (isDone != wasDone_) {
-        wasDone_ = isDone;
-        emit sheetSizeChanged(sheetSize());
-    }
+    // Done meanwhile (another window, a system action): nothing left to finish for now.
+    doneForNow_->setVisible(!task_->isDone());
 }
 
 void TaskEditor::chooseDay(int index) {

@@ -53,7 +53,7 @@ public:
     const TaskPtr& task() const { return task_; }
     QDateTime today() const { return today_; }
     void setToday(const QDateTime& today);
-    // 420 × 300 while the task is open, 420 × 260 once it is done.
+    // 420 × 300 while the task is open, 420 × 260 when it is done, as presented.
     QSize sheetSize() const;
 
     // The days of the "Day" list (after "Unplanned").
@@ -80,8 +80,6 @@ public:
 signals:
     // A sound the editor's follow-up sheet asks for (its ding).
     void chimeRequested(bool bloom);
-    // The height the sheet wants changed (the task was done or reopened).
-    void sheetSizeChanged(const QSize& size);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -98,7 +96,6 @@ private:
     QPointer<ModelContext> context_;
     bool left_ = false;
     bool watchingHost_ = false;
-    bool wasDone_ = false;
     DayList shownDays_;
     SheetBar* bar_;
     QPushButton* done_;

@@ -257,6 +257,19 @@ void TodayList::keyPressEvent(QKeyEvent* event) {
     QScrollArea::keyPressEvent(event); // page keys scroll; the rest go on to the page
 }
 
+void TodayList::contextMenuEvent(QContextMenuEvent* event) {
+    // From the keyboard: the menu of the selection, beside its first row.
+    QPoint at = viewport()->mapToGlobal(viewport()->rect().center());
+    for (TaskRow* row : order_)
+        if (selection_.contains(row->task()->id())) {
+            ensureWidgetVisible(row, 0, 0);
+            at = row->mapToGlobal(QPoint(row->width() / 4, row->height() / 2));
+            break;
+        }
+    event->accept();
+    emit menuRequested(selection_, at);
+}
+
 void TodayList::focusInEvent(QFocusEvent* event) {
     QScrollArea::focusInEvent(event);
     showSelection();
