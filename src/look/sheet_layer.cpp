@@ -75,7 +75,7 @@ bool SheetLayer::isAnimating() const {
 }
 
 void SheetLayer::appear(bool animated) {
-    if (!animated) {
+    if (!animated || cardRect().isEmpty()) {
         progress_ = 1;
         update();
         return;
@@ -93,7 +93,7 @@ void SheetLayer::leave(bool animated) {
     if (leaving_) return;
     leaving_ = true;
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    if (!animated || !isVisible()) {
+    if (!animated || !isVisible() || cardRect().isEmpty()) {
         hide();
         deleteLater();
         return;
