@@ -146,6 +146,8 @@ void WindowShell::closeQuickAdd() {
     adding_ = false;
     // The panel fades out on its own; the shell is done with it now.
     if (quickAdd_) fadeOutAndDelete(std::exchange(quickAdd_, nullptr), panelFadeMs);
+    // The page's keys work again at once (the Today list's arrows and space).
+    if (page_) page_->setFocus(Qt::OtherFocusReason);
     emit addingChanged(false);
 }
 

@@ -61,9 +61,14 @@ SheetBar::SheetBar(const QString& title, QPushButton* cancel, QPushButton* confi
     f.setWeight(QFont::Bold);
     title_->setFont(f);
 
-    // The title stays centred: both sides are as wide as the wider button.
-    const int side = std::max(cancel ? cancel->sizeHint().width() : 0,
-                              confirm ? confirm->sizeHint().width() : 0);
+    // The title stays centred: both sides are as wide as the wider button (measured with its
+    // style sheet applied).
+    for (QPushButton* button : {cancel, confirm})
+        if (button) button->ensurePolished();
+    int side = 0;
+    for (QPushButton* button : {cancel, confirm})
+        if (button)
+            side = std::max(side, button->sizeHint().expandedTo(button->minimumSize()).width());
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     auto* left = new QWidget;

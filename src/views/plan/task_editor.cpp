@@ -22,7 +22,7 @@ constexpr int titlePixels = 13;
 constexpr int maxTitleLines = 4;
 constexpr int fieldPadding = 4;
 constexpr int margin = 20;
-constexpr int rowSpacing = 14;
+constexpr int rowSpacing = 18;
 constexpr int labelSpacing = 12;
 constexpr int dayPickerWidth = 180;
 

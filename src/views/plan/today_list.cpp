@@ -75,6 +75,18 @@ TodayList::TodayList(RowFactory makeRow, QWidget* parent)
     followUpsHeader_->hide();
     doneHeader_->hide();
     content_->installEventFilter(this);
+    // A slim bar without arrows, in the page's own greys.
+    Palette::follow(this, [this] {
+        QColor handle = Palette::inkSecondary();
+        handle.setAlphaF(0.45f);
+        verticalScrollBar()->setStyleSheet(
+            QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
+                           "QScrollBar::handle:vertical { background: %1; border-radius: 3px;"
+                           " min-height: 28px; margin: 0 1px; }"
+                           "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
+                           "QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
+                .arg(handle.name(QColor::HexArgb)));
+    });
     setWidget(content_);
     relayout({legend_});
 }
