@@ -53,6 +53,10 @@ void TaskRow::refresh() {
 
 void TaskRow::applyLook(bool animated) {
     const bool done = showsDone();
+    setAccessibleName(task_->title());
+    setAccessibleDescription(
+        (done ? QStringLiteral("Done, priority ") : QStringLiteral("Priority ")) +
+        QString::number(task_->priority()));
     circle_->setDone(done, animated);
     title_->setStruckOut(done);
     title_->setColor(done ? Palette::inkSecondary() : Palette::ink());

@@ -197,6 +197,7 @@ void TodayView::doubleClicked(const QSet<QUuid>& ids) {
 }
 
 QMenu* TodayView::menu(const QSet<QUuid>& ids) {
+    if (!context_) return new QMenu(this); // before the first state: nothing to act on
     const TaskList tasks = tasksFor(ids);
     TaskMenu taskMenu(
         tasks, today_, [this](const TaskPtr& task) { edit(task); },
