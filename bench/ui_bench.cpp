@@ -1,10 +1,13 @@
-// Times the pages as a user meets them, offscreen, over the five-year store of the other
-// benchmarks: from one record change to the page showing it (drawn), and building a page.
+// Times the pages over a five-year store (15,000 tasks, 10 dailies, 18,000 checks): building
+// each page for the current week as a tab visit does, and its own interactions (for Today: from
+// one record change to the page showing it). Offscreen; each figure includes laying out and
+// painting the page once.
 #include "five_year_store.h"
 #include "model/calendar.h"
 #include "model/local_zone.h"
 #include "model/model_container.h"
 #include "shell/window_shell.h"
+#include "views/insight/overview_view.h"
 #include "views/plan/today_list.h"
 #include "views/plan/today_view.h"
 #include <QApplication>
@@ -12,10 +15,57 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 using namespace quillet;
 
 namespace {
+
+// The median of `runs` timed calls; the first call (cold caches) is printed on its own.
+template <typename F> double medianMs(F&& body, int runs) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        body();
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::printf("  first call %.3f ms\n", times.front());
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+void report(const char* what, double ms, double aim) {
+    std::printf("%-44s %8.3f ms   (aim <= %.0f ms: %s)\n", what, ms, aim,
+                ms <= aim ? "met" : "MISSED");
+}
+
+void benchOverview(const ShellState& state, ModelContext& context) {
+    const double build = medianMs(
+        [&] {
+            OverviewView page;
+            page.resize(1180, 780);
+            page.setState(state, context);
+            page.show();
+            page.repaint();
+        },
+        21);
+    std::printf("%-44s %8.3f ms\n", "Overview: build the current week", build);
+
+    OverviewView page;
+    page.resize(1180, 780);
+    page.setState(state, context);
+    page.show();
+    page.repaint();
+    const double back = medianMs(
+        [&] {
+            page.move(-1);
+            page.repaint();
+        },
+        41);
+    report("Overview: page back one week", back, 16);
+    std::printf("  (now at %d weeks back)\n", -page.offset());
+}
 
 constexpr double frameMs = 16;
 
@@ -24,7 +74,7 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-void report(const char* what, const std::vector<double>& ms) {
+void reportSamples(const char* what, const std::vector<double>& ms) {
     const double mid = median(ms);
     std::printf("%-52s median %6.2f ms   max %6.2f ms   (aim <= %.0f ms: %s)\n", what, mid,
                 *std::max_element(ms.begin(), ms.end()), frameMs, mid <= frameMs ? "yes" : "NO");
@@ -83,8 +133,8 @@ void benchToday(ModelContext& context) {
         shell.repaint();
         shownMs.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
-    report("Today: toggle to the page's new state", stateMs);
-    report("Today: toggle to the window drawn", shownMs);
+    reportSamples("Today: toggle to the page's new state", stateMs);
+    reportSamples("Today: toggle to the window drawn", shownMs);
 
     std::vector<double> buildMs;
     for (int round = 0; round < 10; ++round) {
@@ -99,28 +149,36 @@ void benchToday(ModelContext& context) {
         buildMs.push_back(double(timer.nsecsElapsed()) / 1e6);
         delete fresh;
     }
-    report("Today: build and draw the page", buildMs);
+    reportSamples("Today: build and draw the page", buildMs);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     readLocalZoneOnce(); // as the program does
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir dir; // the store, and settings that never touch the user's own
-    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
+    QTemporaryDir home;  // keep the user's own settings out of it
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quillet"));
     QApplication::setApplicationName(QStringLiteral("Quillet"));
-    const QString path = dir.filePath(QStringLiteral("Fernly.store"));
-    {
-        auto container = std::make_unique<ModelContainer>(path);
-        container->mainContext().setAutosaveDelay(0);
-        bench::fillFiveYears(container->mainContext());
-    }
-    auto container = std::make_unique<ModelContainer>(path);
+
+    auto container =
+        std::make_unique<ModelContainer>(home.filePath(QStringLiteral("Fernly.store")));
     ModelContext& context = container->mainContext();
     context.setAutosaveDelay(0);
+    bench::fillFiveYears(context);
+
+    ShellState state;
+    state.tasks = context.tasks();
+    state.dailies = context.dailies();
+    state.checks = context.checks();
+    // The last planned day of the store, so the current week is a full one.
+    state.today = QDate(2025, 2, 20).startOfDay();
+    std::printf("store: %zu tasks, %zu dailies, %zu checks\n", state.tasks.size(),
+                state.dailies.size(), state.checks.size());
+
+    benchOverview(state, context);
     benchToday(context);
     return 0;
 }

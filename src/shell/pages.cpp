@@ -1,5 +1,6 @@
 #include "shell/pages.h"
 #include "shell/placeholder_page.h"
+#include "views/insight/overview_view.h"
 #include "views/plan/today_view.h"
 
 namespace quillet {
@@ -11,7 +12,7 @@ TabPage* makePage(Tab tab, QWidget* parent) {
     case Tab::week:
         return new PlaceholderPage(tab, parent);
     case Tab::overview:
-        return new PlaceholderPage(tab, parent);
+        return new OverviewView(parent);
     case Tab::daily:
         return new PlaceholderPage(tab, parent);
     }

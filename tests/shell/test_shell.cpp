@@ -15,6 +15,7 @@
 #include "views/plan/today_view.h"
 #include <QMenu>
 #include <QMenuBar>
+#include <QSignalSpy>
 
 using namespace quillet;
 
@@ -86,9 +87,19 @@ private slots:
         for (const auto& item : none[2].items)
             QVERIFY(!item.enabled);
         QCOMPARE(none[3].items[0].title, QStringLiteral("Check for Updates…"));
-        QVERIFY(none[3].items[0].enabled);
+        QVERIFY(!none[3].items[0].enabled); // a build without an update address
+        QVERIFY(menuModel(FocusedValues{}, false, [] {}, {}, {})[3].items[0].enabled);
         QCOMPARE(none[0].items[1].title, QStringLiteral("Settings…"));
         QCOMPARE(none[0].items[1].shortcut, QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    }
+
+    void helpMenuAsksForAnUpdateCheck() {
+        MainWindow window(context(), wednesday);
+        QSignalSpy asked(&window, &MainWindow::checkForUpdatesRequested);
+        QMenu* help = window.menuBar()->actions().at(3)->menu();
+        QCOMPARE(help->actions().at(0)->text(), QStringLiteral("Check for Updates…"));
+        help->actions().at(0)->trigger();
+        QCOMPARE(asked.size(), 1);
     }
 
     void windowOpensOnStoredTabAndGoMenuSwitches() {
