@@ -6,6 +6,7 @@
 #include "model/calendar.h"
 #include "model/local_zone.h"
 #include "model/model_container.h"
+#include "presentation/planner.h"
 #include "shell/window_shell.h"
 #include "views/insight/overview_view.h"
 #include "views/plan/today_list.h"
@@ -85,24 +86,16 @@ QDateTime busyDay() {
     return startOfDay(QDate(2020, 1, 6).addDays(1700));
 }
 
-// The Today tab in a window shell fed as the root view feeds it: every change of the context
-// hands the shell the live lists again. A toggle of one of the day's tasks is timed until the
+// The Today tab in a window shell over the window's planner, as the program runs it: every
+// change of the context makes the planner evaluate (sweep, carry-over, leftovers, today's
+// tasks) and hand the shell its state. A toggle of one of the day's tasks is timed until the
 // page has moved its row and drawn the window.
 void benchToday(ModelContext& context) {
     const QDateTime today = busyDay();
-    WindowShell shell(context);
+    Planner planner(context, today);
+    WindowShell shell(planner);
     shell.resize(1180, 780);
-    auto evaluate = [&] {
-        ShellState state;
-        state.tasks = context.tasks();
-        state.today = today;
-        state.dailies = context.dailies();
-        state.checks = context.checks();
-        shell.setState(state);
-    };
-    QObject::connect(&context, &ModelContext::changed, &shell, evaluate);
     shell.setTab(Tab::today);
-    evaluate();
     shell.show();
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();

@@ -46,7 +46,13 @@ public:
         ShellState state;
         state.tasks = store_.context().tasks();
         state.today = today_;
+        state.weekStart = weekStart_;
         page_->setState(state, store_.context());
+    }
+    // The planning day the page is given (1 Sunday … 7 Saturday; Sunday unless set).
+    void setWeekStart(int weekStart) {
+        weekStart_ = weekStart;
+        render();
     }
     void setToday(const QDateTime& today) {
         today_ = today;
@@ -80,6 +86,7 @@ private:
     Page* page_ = nullptr;
     SheetHost* host_ = nullptr;
     QDateTime today_;
+    int weekStart_ = 1;
 };
 
 } // namespace quillet::test

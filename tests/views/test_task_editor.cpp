@@ -1,7 +1,6 @@
 // The task editor and the follow-up sheet, presented by the Today page over a real store: the
 // day lists, edits written at once, the empty-title rule on every way out, closing when the
 // task goes, and finishing a task for now.
-#include "model/settings.h"
 #include "page_fixture.h"
 #include "presentation/task_sheet_rules.h"
 #include "test_support.h"
@@ -45,7 +44,6 @@ class TaskEditorTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { Settings::shared().setValue(QStringLiteral("resetWeekday"), 1); }
     void init() { fixture.open(wednesday); }
     void cleanup() { fixture.close(); }
 

@@ -5,7 +5,6 @@
 #include "look/page_header.h"
 #include "look/palette.h"
 #include "look/progress_line.h"
-#include "model/settings.h"
 #include "page_fixture.h"
 #include "presentation/date_text.h"
 #include "presentation/today_rules.h"
@@ -73,7 +72,6 @@ class TodayTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { Settings::shared().setValue(QStringLiteral("resetWeekday"), 1); }
     void init() { fixture.open(wednesday); }
     void cleanup() { fixture.close(); }
 

@@ -2,7 +2,6 @@
 #include "look/palette.h"
 #include "look/sheet_host.h"
 #include "look/text_style.h"
-#include "model/settings.h"
 #include "presentation/task_sheet_rules.h"
 #include "views/plan/sheet_bar.h"
 #include <QComboBox>
@@ -20,11 +19,10 @@ constexpr int labelSpacing = 12;
 constexpr int dayPickerWidth = 180;
 } // namespace
 
-FollowUpSheet::FollowUpSheet(TaskPtr task, const QDateTime& today, ModelContext& context,
-                             std::function<void()> onDone, QWidget* parent)
-    : QWidget(parent), task_(std::move(task)), today_(today), context_(&context),
-      onDone_(std::move(onDone)),
-      days_(remainingWorkDays(today, Settings::shared().resetWeekday())),
+FollowUpSheet::FollowUpSheet(TaskPtr task, const QDateTime& today, int weekStart,
+                             ModelContext& context, std::function<void()> onDone, QWidget* parent)
+    : QWidget(parent), task_(std::move(task)), today_(today), weekStart_(weekStart),
+      context_(&context), onDone_(std::move(onDone)), days_(remainingWorkDays(today, weekStart)),
       cancel_(cancelButton([this] { cancel(); })), done_(doneButton([this] { confirm(); })),
       picker_(new QComboBox), footer_(new QLabel) {
     bar_ = new SheetBar(QStringLiteral("Done for now"), cancel_, done_);
@@ -91,7 +89,7 @@ void FollowUpSheet::showDay() {
 
 void FollowUpSheet::chooseDefaultDay() {
     if (day_) return;
-    setDay(proposedFollowUpDay(*task_, today_, Settings::shared().resetWeekday()));
+    setDay(proposedFollowUpDay(*task_, today_, weekStart_));
 }
 
 void FollowUpSheet::showEvent(QShowEvent* event) {
@@ -111,8 +109,7 @@ void FollowUpSheet::refresh() {
 
 void FollowUpSheet::confirm() {
     if (closing_ || !taskIsLive()) return;
-    finishForNow(*task_, day_, today_, QDateTime::currentDateTime(),
-                 Settings::shared().resetWeekday(), *context_);
+    finishForNow(*task_, day_, today_, QDateTime::currentDateTime(), weekStart_, *context_);
     emit chimeRequested(false);
     dismiss();
     if (onDone_) onDone_();

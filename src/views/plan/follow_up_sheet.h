@@ -23,7 +23,8 @@ public:
     static QSize sheetSize() { return QSize(420, 200); }
 
     // `onDone` runs after a confirmed follow-up, once the sheet has asked to close.
-    FollowUpSheet(TaskPtr task, const QDateTime& today, ModelContext& context,
+    // `today` and `weekStart` (the planning day, 1 Sunday … 7 Saturday) give the days offered.
+    FollowUpSheet(TaskPtr task, const QDateTime& today, int weekStart, ModelContext& context,
                   std::function<void()> onDone, QWidget* parent = nullptr);
 
     const TaskPtr& task() const { return task_; }
@@ -62,6 +63,7 @@ private:
 
     TaskPtr task_;
     QDateTime today_;
+    int weekStart_;
     QPointer<ModelContext> context_;
     std::function<void()> onDone_;
     std::optional<QDateTime> day_;

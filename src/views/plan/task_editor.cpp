@@ -1,7 +1,6 @@
 #include "views/plan/task_editor.h"
 #include "look/palette.h"
 #include "look/sheet_host.h"
-#include "model/settings.h"
 #include "presentation/task_sheet_rules.h"
 #include "views/plan/follow_up_sheet.h"
 #include "views/plan/priority_picker.h"
@@ -109,9 +108,10 @@ void TitleField::keyPressEvent(QKeyEvent* event) {
     QTextEdit::keyPressEvent(event);
 }
 
-TaskEditor::TaskEditor(TaskPtr task, const QDateTime& today, ModelContext& context, QWidget* parent)
-    : QWidget(parent), task_(std::move(task)), today_(today), context_(&context),
-      done_(doneButton([this] { done(); })), title_(new TitleField),
+TaskEditor::TaskEditor(TaskPtr task, const QDateTime& today, int weekStart, ModelContext& context,
+                       QWidget* parent)
+    : QWidget(parent), task_(std::move(task)), today_(today), weekStart_(weekStart),
+      context_(&context), done_(doneButton([this] { done(); })), title_(new TitleField),
       priority_(new PriorityPicker(int(task_->priority()))), day_(new QComboBox),
       doneForNow_(new QPushButton(doneForNowIcon(), QStringLiteral("Done for now…"))) {
     bar_ = new SheetBar(QStringLiteral("Edit"), nullptr, done_);
@@ -181,9 +181,10 @@ bool TaskEditor::taskIsLive() const {
     return context_ && task_->context() == context_.data();
 }
 
-void TaskEditor::setToday(const QDateTime& today) {
-    if (today == today_) return;
+void TaskEditor::setToday(const QDateTime& today, int weekStart) {
+    if (today == today_ && weekStart == weekStart_) return;
     today_ = today;
+    weekStart_ = weekStart;
     fillDays();
 }
 
@@ -192,7 +193,7 @@ QSize TaskEditor::sheetSize() const {
 }
 
 DayList TaskEditor::dayOptions() const {
-    return editorDayOptions(*task_, today_, Settings::shared().resetWeekday());
+    return editorDayOptions(*task_, today_, weekStart_);
 }
 
 QStringList TaskEditor::dayLabels() const {
@@ -262,7 +263,7 @@ void TaskEditor::finishForNow() {
     SheetHost* host = SheetHost::of(this);
     if (!host) return;
     QPointer<TaskEditor> self(this);
-    followUp_ = new FollowUpSheet(task_, today_, *context_, [self] {
+    followUp_ = new FollowUpSheet(task_, today_, weekStart_, *context_, [self] {
         if (self) self->dismiss();
     });
     connect(followUp_, &FollowUpSheet::chimeRequested, this, &TaskEditor::chimeRequested);

@@ -46,13 +46,14 @@ public:
     static constexpr int openHeight = 300;
     static constexpr int doneHeight = 260;
 
-    TaskEditor(TaskPtr task, const QDateTime& today, ModelContext& context,
+    // `today` and `weekStart` (the planning day, 1 Sunday … 7 Saturday) place the day list.
+    TaskEditor(TaskPtr task, const QDateTime& today, int weekStart, ModelContext& context,
                QWidget* parent = nullptr);
     ~TaskEditor() override;
 
     const TaskPtr& task() const { return task_; }
     QDateTime today() const { return today_; }
-    void setToday(const QDateTime& today);
+    void setToday(const QDateTime& today, int weekStart);
     // 420 × 300 while the task is open, 420 × 260 when it is done, as presented.
     QSize sheetSize() const;
 
@@ -93,6 +94,7 @@ private:
 
     TaskPtr task_;
     QDateTime today_;
+    int weekStart_;
     QPointer<ModelContext> context_;
     bool left_ = false;
     bool watchingHost_ = false;

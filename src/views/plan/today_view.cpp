@@ -71,6 +71,7 @@ void TodayView::setState(const ShellState& state, ModelContext& context) {
     context_ = &context;
     tasks_ = state.tasks;
     today_ = state.today;
+    weekStart_ = state.weekStart;
     parts_ = todayParts(tasks_, today_);
 
     const qsizetype done = parts_.doneCount();
@@ -81,7 +82,7 @@ void TodayView::setState(const ShellState& state, ModelContext& context) {
     progress_->setValue(todayProgress(done, total), hasState_ && isVisible());
     list_->setParts(parts_.open, parts_.followUps, parts_.done);
     showBody();
-    if (editing_) editing_->setToday(today_);
+    if (editing_) editing_->setToday(today_, weekStart_);
 
     const qsizetype open = qsizetype(parts_.open.size());
     if (hasState_ && open != openCount_) openCountChanged(openCount_, open);
@@ -200,7 +201,7 @@ QMenu* TodayView::menu(const QSet<QUuid>& ids) {
     if (!context_) return new QMenu(this); // before the first state: nothing to act on
     const TaskList tasks = tasksFor(ids);
     TaskMenu taskMenu(
-        tasks, today_, [this](const TaskPtr& task) { edit(task); },
+        tasks, today_, weekStart_, [this](const TaskPtr& task) { edit(task); },
         [this](const TaskPtr& task) { followUp(task); }, *context_);
     QMenu* menu = taskMenu.makeMenu(this);
     // Without tasks its items have nothing to act on.
@@ -213,7 +214,7 @@ QMenu* TodayView::menu(const QSet<QUuid>& ids) {
 void TodayView::edit(const TaskPtr& task) {
     SheetHost* host = SheetHost::of(this);
     if (!task || !context_ || !host || editing_) return;
-    editing_ = new TaskEditor(task, today_, *context_);
+    editing_ = new TaskEditor(task, today_, weekStart_, *context_);
     connect(editing_, &TaskEditor::chimeRequested, this, &TabPage::chimeRequested);
     host->present(editing_, editing_->sheetSize());
 }
@@ -221,7 +222,7 @@ void TodayView::edit(const TaskPtr& task) {
 void TodayView::followUp(const TaskPtr& task) {
     SheetHost* host = SheetHost::of(this);
     if (!task || !context_ || !host || followingUp_) return;
-    followingUp_ = new FollowUpSheet(task, today_, *context_, [] {});
+    followingUp_ = new FollowUpSheet(task, today_, weekStart_, *context_, [] {});
     connect(followingUp_, &FollowUpSheet::chimeRequested, this, &TabPage::chimeRequested);
     host->present(followingUp_, FollowUpSheet::sheetSize());
 }

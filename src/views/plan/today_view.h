@@ -74,6 +74,7 @@ private:
     QPointer<ModelContext> context_;
     TaskList tasks_;
     QDateTime today_;
+    int weekStart_ = 1;
     TodayParts parts_;
     bool hasState_ = false;
     qsizetype openCount_ = 0;
