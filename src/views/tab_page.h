@@ -14,8 +14,10 @@ public:
     virtual void addRequested() {}
 
 signals:
-    // Asks for the ding (false) or the bloom (true); the shell plays it.
+    // The page asks the shell for a sound: the bloom, or else the ding.
     void chimeRequested(bool bloom);
+    // The page asks the shell for its new-item action (quick add).
+    void newItemRequested();
 };
 
 } // namespace quillet

@@ -15,7 +15,7 @@
 #include "views/insight/daily_row.h"
 #include "views/insight/daily_texts.h"
 #include "views/insight/daily_view.h"
-#include "views/insight/progress_line.h"
+#include "look/progress_line.h"
 #include "views/insight/row_list.h"
 #include "views/insight/streak_label.h"
 #include "views/plan/check_circle.h"

@@ -9,7 +9,7 @@
 #include "views/insight/daily_glyphs.h"
 #include "views/insight/daily_row.h"
 #include "views/insight/daily_texts.h"
-#include "views/insight/progress_line.h"
+#include "look/progress_line.h"
 #include "views/insight/row_list.h"
 #include "views/insight/sheet_presenter.h"
 #include "views/insight/sheet_section.h"
