@@ -8,8 +8,8 @@ const Entity& DailyCheck::entity() {
     return e;
 }
 
-DailyCheck::DailyCheck(FromStore)
-    : Record(entity(), {QUuid::createUuid(), QDateTime::currentDateTime()}) {}
+// Filled by the store at once: no id to draw or clock to read.
+DailyCheck::DailyCheck(FromStore) : Record(entity(), {QUuid(), QDateTime()}) {}
 
 DailyCheck::DailyCheck(const QUuid& dailyID, const QDateTime& day)
     : Record(entity(), {QUuid::createUuid(), QDateTime::currentDateTime()}) {
