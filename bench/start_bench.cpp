@@ -11,6 +11,9 @@
 //     wake-ups (context switches of its threads, /proc/PID/task/*/status) over that long with
 //     the window open and nothing happening, in the first round.
 // Usage: start_bench [--rounds N] [--idle [SECONDS]] [--stores empty,five-year,50k]
+//                    [--baseline PROGRAM]
+// --baseline sets another build of the program (run with the same store) in the bare window's
+// place, for comparing two builds side by side.
 #include "five_year_store.h"
 #include "model/local_zone.h"
 #include "model/model_container.h"
@@ -387,6 +390,7 @@ int main(int argc, char** argv) {
     readLocalZoneOnce(); // as the program does
     QCoreApplication app(argc, argv);
     int rounds = defaultRounds, idleSeconds = 0;
+    QString baseline;
     QStringList wanted{QStringLiteral("empty"), QStringLiteral("five-year"), QStringLiteral("50k")};
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
@@ -397,15 +401,19 @@ int main(int argc, char** argv) {
             if (i + 1 < args.size() && args[i + 1].toInt() > 0) idleSeconds = args[++i].toInt();
         } else if (args[i] == QLatin1String("--stores") && i + 1 < args.size()) {
             wanted = args[++i].split(QLatin1Char(','));
+        } else if (args[i] == QLatin1String("--baseline") && i + 1 < args.size()) {
+            baseline = args[++i];
         } else {
             std::fprintf(stderr, "usage: start_bench [--rounds N] [--idle [SECONDS]] "
-                                 "[--stores empty,five-year,50k]\n");
+                                 "[--stores empty,five-year,50k] [--baseline PROGRAM]\n");
             return 2;
         }
     }
 
     const QString here = QCoreApplication::applicationDirPath();
-    const Program bare{"bare", (here + QStringLiteral("/bare_window")).toLocal8Bit()};
+    const Program bare{
+        baseline.isEmpty() ? "bare" : "baseline",
+        (baseline.isEmpty() ? here + QStringLiteral("/bare_window") : baseline).toLocal8Bit()};
     const Program quillet{"quillet", (here + QStringLiteral("/quillet")).toLocal8Bit()};
     QTemporaryDir folder;
     std::vector<Store> stores;
@@ -425,21 +433,23 @@ int main(int argc, char** argv) {
                 x.display().constData(), screenGeometry,
                 qPrintable(QDate::currentDate().toString(Qt::ISODate)));
     std::printf("first frame = the first X Damage event (NonEmpty) on a mapped top-level window "
-                "of the run,\n  timed from just before the spawn; bare = a bare Qt window of "
-                "the same size\n");
+                "of the run,\n  timed from just before the spawn; bare = %s\n",
+                baseline.isEmpty() ? "a bare Qt window of the same size"
+                                   : qPrintable(QStringLiteral("the baseline ") + baseline));
     std::fflush(stdout);
 
     std::map<QString, std::vector<Run>> bareRuns, quilletRuns;
     for (int round = 0; round < rounds; ++round) {
         for (const Store& store : stores) {
             const int idle = round == 0 ? idleSeconds : 0;
+            const QString bareStore = baseline.isEmpty() ? QString() : store.path;
             // Alternate which goes first, so neither always runs on a warmer machine.
             if (round % 2 == 0) {
-                bareRuns[store.name].push_back(launch(x, bare, QString(), idle));
+                bareRuns[store.name].push_back(launch(x, bare, bareStore, idle));
                 quilletRuns[store.name].push_back(launch(x, quillet, store.path, idle));
             } else {
                 quilletRuns[store.name].push_back(launch(x, quillet, store.path, idle));
-                bareRuns[store.name].push_back(launch(x, bare, QString(), idle));
+                bareRuns[store.name].push_back(launch(x, bare, bareStore, idle));
             }
         }
         std::fprintf(stderr, "round %d/%d done\n", round + 1, rounds);
