@@ -1,5 +1,7 @@
-// Times the rules that run on every evaluation of the window over five years of history:
-// 15,000 tasks, 10 dailies and 18,000 checks, held in memory.
+// Times the rules that run on every evaluation of the window over a history of each size named
+// on the command line (five-year by default: 15,000 tasks, 10 dailies and 18,000 checks; or
+// 50k: 50,000 tasks, 30 dailies, 60,000 checks), held in memory and ending today.
+#include "five_year_store.h"
 #include "model/daily_rules.h"
 #include "model/local_zone.h"
 #include "model/planning.h"
@@ -28,14 +30,14 @@ QDateTime stored(const QDateTime& date) {
     return fromStoreSeconds(toStoreSeconds(date));
 }
 
-History makeHistory(const QDate& today) {
+History makeHistory(const QDate& today, const bench::HistorySize& size) {
     History h;
     std::mt19937 rng(20241030);
     const auto chance = [&](double p) { return std::uniform_real_distribution<>(0, 1)(rng) < p; };
     const QDate first = today.addDays(-5 * 365);
     const qint64 span = first.daysTo(today) + 1;
-    for (int i = 0; i < 15000; ++i) {
-        const QDate date = first.addDays(qint64(i) * span / 15000);
+    for (int i = 0; i < size.tasks; ++i) {
+        const QDate date = first.addDays(qint64(i) * span / size.tasks);
         const QDateTime day = stored(date.startOfDay());
         const QDateTime listed = stored(day.addSecs(-3600 * qint64(rng() % 72)));
         const bool followUp = chance(0.05);
@@ -58,20 +60,21 @@ History makeHistory(const QDate& today) {
         }
         h.tasks.push_back(task);
     }
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < size.dailies; ++i) {
         auto daily = std::make_shared<DailyTask>(QStringLiteral("Habit %1").arg(i), i,
                                                  stored(first.startOfDay().addSecs(3600 * 9 + i)));
-        daily->setWeekdays(i < 6 ? 127 : 62);
+        daily->setWeekdays(i * 10 < size.dailies * 6 ? 127 : 62); // six in ten every day
         h.dailies.push_back(daily);
     }
-    // Every due day done (the longest walks), plus duplicate marks up to 18,000.
+    // Every due day done (the longest walks), plus duplicate marks up to the size's count.
     for (QDate date = first; date <= today; date = date.addDays(1)) {
         const QDateTime day = stored(date.startOfDay());
         for (const DailyPtr& daily : h.dailies)
             if (isDailyDue(*daily, day))
                 h.checks.push_back(std::make_shared<DailyCheck>(daily->id(), day));
     }
-    for (size_t i = 0; h.checks.size() < 18000; i += 7)
+    const size_t marks = h.checks.size();
+    for (size_t i = 0; marks > 0 && h.checks.size() < size_t(size.checks); i = (i + 7) % marks)
         h.checks.push_back(
             std::make_shared<DailyCheck>(h.checks[i]->dailyID(), h.checks[i]->day()));
     return h;
@@ -96,18 +99,12 @@ void report(const char* what, double ms, double aim) {
                 ms <= aim ? "met" : "MISSED");
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    quillet::readLocalZoneOnce(); // as the program does
-    QTemporaryDir config;         // keep the user's own settings out of it
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    QCoreApplication app(argc, argv);
-
-    const QDate todayDate(2024, 10, 30);
+void benchSize(const bench::HistorySize& size) {
+    bench::printSize(size);
+    const QDate todayDate = QDate::currentDate();
     const int weekStart = 1; // weeks from Sunday
     const QDateTime today = todayDate.startOfDay();
-    const History h = makeHistory(todayDate);
+    const History h = makeHistory(todayDate, size);
     std::printf("history: %zu tasks, %zu dailies, %zu checks, TZ=%s\n", h.tasks.size(),
                 h.dailies.size(), h.checks.size(), qgetenv("TZ").constData());
 
@@ -120,6 +117,8 @@ int main(int argc, char** argv) {
         },
         51);
     report("root view (leftovers, today's tasks, badge)", root, 2);
+    std::printf("%-44s %8.3f ms\n", "duplicates (the sweep, when the count moves)",
+                medianMs([&] { sink += duplicates(h.tasks).size(); }, 21));
     const DateInterval week = weekInterval(today, weekStart);
     std::printf("%-44s %8.3f ms\n", "weekStats",
                 medianMs([&] { sink += size_t(weekStats(h.tasks, week).planned); }, 51));
@@ -130,7 +129,7 @@ int main(int argc, char** argv) {
                 medianMs([&] { done = doneKeys(h.checks); }, 21));
     report("allDailiesStreak",
            medianMs([&] { sink += size_t(allDailiesStreak(h.dailies, done, today)); }, 21), 10);
-    report("dailyStreak, all ten",
+    report("dailyStreak, every daily",
            medianMs(
                [&] {
                    for (const DailyPtr& d : h.dailies)
@@ -142,5 +141,16 @@ int main(int argc, char** argv) {
                 allDailiesStreak(h.dailies, done, today),
                 dailyStreak(*h.dailies.front(), done, today), taskStreak(h.tasks, today).current,
                 taskStreak(h.tasks, today).best, sink);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    quillet::readLocalZoneOnce(); // as the program does
+    QTemporaryDir config;         // keep the user's own settings out of it
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    QCoreApplication app(argc, argv);
+    for (const bench::HistorySize& size : bench::sizesFromArgs(argc, argv))
+        benchSize(size);
     return 0;
 }
