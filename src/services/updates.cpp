@@ -1,11 +1,10 @@
 #include "services/updates.h"
 #include "build_settings.h"
 #include "model/settings.h"
+#include "services/fetcher.h"
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QPointer>
 #include <QRegularExpression>
 #include <cmath>
 #include <limits>
@@ -61,15 +60,6 @@ Decoded decodeLatest(const QByteArray& body) {
     return {Latest{version.toString(), *build}, QString()};
 }
 
-// Whether a reply's error still carries an HTTP answer whose body is to be read: the status
-// code is never looked at, an error page simply fails to decode. Transport, proxy and protocol
-// errors (no usable answer) are not.
-bool hasAnswer(QNetworkReply::NetworkError error) {
-    const int code = int(error);
-    return error == QNetworkReply::NoError || (code >= 201 && code <= 299) ||
-           (code >= 401 && code <= 499);
-}
-
 double secondsSince1970(const QDateTime& time) {
     return double(time.toMSecsSinceEpoch()) / 1000.0;
 }
@@ -109,7 +99,7 @@ QString Updates::defaultDownloadPath() {
 
 Updates::Updates(UpdatePrompter& prompter, const QString& baseUrl, const QString& downloadPath,
                  QObject* parent)
-    : QObject(parent), prompter_(prompter), network_(new QNetworkAccessManager(this)),
+    : QObject(parent), prompter_(prompter),
       versionUrl_(endpointUrl(baseUrl, QStringLiteral("version.json"))),
       downloadUrl_(endpointUrl(baseUrl, downloadPath)),
       clock_([] { return QDateTime::currentDateTimeUtc(); }), running_(&Updates::currentVersion) {
@@ -150,37 +140,37 @@ void Updates::check(bool silent) {
             this, [this] { emit finished(); }, Qt::QueuedConnection);
         return;
     }
-    QNetworkRequest request(versionUrl_);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                         QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setTransferTimeout(timeoutMs);
-    QNetworkReply* reply = network_->get(request);
-    auto tooLarge = std::make_shared<bool>(false);
-    connect(reply, &QNetworkReply::downloadProgress, this, [reply, tooLarge](qint64 received) {
-        if (received > maxAnswerBytes && !*tooLarge) {
-            *tooLarge = true;
-            reply->abort();
+    if (!fetcher_) {
+        QString why;
+        fetcher_ = loadFetcher(&why);
+        if (!fetcher_) {
+            FetchResult none;
+            none.error = why;
+            QMetaObject::invokeMethod(
+                this, [this, none, silent] { answered(none, silent); }, Qt::QueuedConnection);
+            return;
         }
-    });
-    connect(reply, &QNetworkReply::finished, this,
-            [this, reply, silent, tooLarge] { answered(reply, silent, *tooLarge); });
+    }
+    QPointer<Updates> self(this);
+    fetcher_->get(versionUrl_, timeoutMs, maxAnswerBytes,
+                  [self, silent](const FetchResult& result) {
+                      if (self) self->answered(result, silent);
+                  });
 }
 
-void Updates::answered(QNetworkReply* reply, bool silent, bool tooLarge) {
-    reply->deleteLater();
+void Updates::answered(const FetchResult& result, bool silent) {
     const QString failed = QStringLiteral("Couldn't check for updates");
     const RunningVersion running = running_();
 
     Decoded decoded;
-    if (tooLarge) {
+    if (result.tooLarge) {
         decoded.error = QStringLiteral("The answer is too large to be a version file.");
-    } else if (!hasAnswer(reply->error())) {
-        if (!silent) report({UpdateAlert::Kind::failed, failed, reply->errorString()});
+    } else if (!result.answered) {
+        if (!silent) report({UpdateAlert::Kind::failed, failed, result.error});
         emit finished();
         return;
     } else {
-        decoded = decodeLatest(reply->readAll());
+        decoded = decodeLatest(result.body);
     }
     if (!decoded.latest) {
         if (!silent) report({UpdateAlert::Kind::failed, failed, decoded.error});

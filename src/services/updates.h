@@ -4,11 +4,12 @@
 #include <QString>
 #include <QUrl>
 #include <functional>
-
-class QNetworkAccessManager;
-class QNetworkReply;
+#include <memory>
 
 namespace quillet {
+
+class Fetcher;
+struct FetchResult;
 
 // The running program as the update check sees it: the version people read and the build
 // number that is compared.
@@ -101,11 +102,11 @@ signals:
     void finished();
 
 private:
-    void answered(QNetworkReply* reply, bool silent, bool tooLarge);
+    void answered(const FetchResult& result, bool silent);
     void report(const UpdateAlert& alert);
 
     UpdatePrompter& prompter_;
-    QNetworkAccessManager* network_;
+    std::unique_ptr<Fetcher> fetcher_; // loaded with the network module at the first check
     QUrl versionUrl_;
     QUrl downloadUrl_;
     std::function<QDateTime()> clock_;
