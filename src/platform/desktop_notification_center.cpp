@@ -1,7 +1,6 @@
 #include "platform/desktop_notification_center.h"
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDir>
 #include <QFile>
@@ -166,17 +165,6 @@ void DesktopNotificationCenter::store() const {
         out.write(QJsonDocument(list).toJson(QJsonDocument::Compact)) < 0 || !out.commit())
         qCWarning(lcNotify) << "Could not keep the pending reminders in" << file_ << ":"
                             << out.errorString();
-}
-
-bool notificationServiceAnswers() {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || !bus.interface()) return false;
-    const auto reply = bus.interface()->isServiceRegistered(service);
-    if (reply.isValid() && reply.value()) return true;
-    // A service that is started on demand answers once asked.
-    QDBusMessage call = QDBusMessage::createMethodCall(service, path, service,
-                                                       QStringLiteral("GetServerInformation"));
-    return bus.call(call, QDBus::Block, 1000).type() == QDBusMessage::ReplyMessage;
 }
 
 } // namespace quillet

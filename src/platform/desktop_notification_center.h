@@ -53,8 +53,4 @@ private:
     QTimer timer_;
 };
 
-// Whether the desktop notification service answers on the session bus: the program's
-// permission to notify.
-bool notificationServiceAnswers();
-
 } // namespace quillet

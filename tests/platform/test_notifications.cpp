@@ -60,8 +60,6 @@ private slots:
         now = QDateTime(QDate(2025, 3, 4), QTime(7, 59, 30));
     }
 
-    void permissionIsTheServiceAnswering() { QVERIFY(notificationServiceAnswers()); }
-
     void remindersAreDeliveredAtTheirTimesWithTheirTexts() {
         auto c = center();
         QSignalSpy delivered(c.get(), &DesktopNotificationCenter::delivered);
