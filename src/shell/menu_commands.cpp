@@ -44,8 +44,8 @@ std::vector<MenuModel> menuModel(const FocusedValues& focused, bool dailyOn,
     menus.push_back(std::move(plan));
 
     MenuModel help{QStringLiteral("Help"), {}};
-    help.items.push_back(
-        {QStringLiteral("Check for Updates…"), QKeySequence(), true, checkForUpdates});
+    help.items.push_back({QStringLiteral("Check for Updates…"), QKeySequence(),
+                          bool(checkForUpdates), checkForUpdates});
     menus.push_back(std::move(help));
     return menus;
 }

@@ -1,5 +1,6 @@
 #include "shell/pages.h"
 #include "shell/placeholder_page.h"
+#include "views/insight/overview_view.h"
 
 namespace quillet {
 
@@ -10,7 +11,7 @@ TabPage* makePage(Tab tab, QWidget* parent) {
     case Tab::week:
         return new PlaceholderPage(tab, parent);
     case Tab::overview:
-        return new PlaceholderPage(tab, parent);
+        return new OverviewView(parent);
     case Tab::daily:
         return new PlaceholderPage(tab, parent);
     }
