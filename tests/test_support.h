@@ -45,3 +45,17 @@ template <typename F> bool waitUntil(F condition, int ms = 3000) {
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         return QTest::qExec(&tc, argc, argv);                                                      \
     }
+
+// The same for tests that need no widgets: a QCoreApplication, so creating a widget fails.
+#define QUILLET_CORE_TEST_MAIN(TestClass)                                                          \
+    int main(int argc, char** argv) {                                                              \
+        quillet::test::isolateUserFolders();                                                       \
+        if (!qEnvironmentVariableIsSet("QUILLET_KEEP_TZ")) qputenv("TZ", "Europe/Berlin");         \
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));                     \
+        QCoreApplication app(argc, argv);                                                          \
+        QCoreApplication::setOrganizationName(QStringLiteral("Quillet"));                          \
+        QCoreApplication::setApplicationName(QStringLiteral("Quillet"));                           \
+        TestClass tc;                                                                              \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&tc, argc, argv);                                                      \
+    }

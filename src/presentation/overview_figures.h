@@ -40,7 +40,7 @@ struct OverviewFigures {
 // The figures of the week `offset` weeks from today's (0 this week, -1 the week before …), with
 // the week starting on `weekStart` (1 Sunday … 7 Saturday).
 OverviewFigures overviewFigures(const TaskList& tasks, const QDateTime& today, int offset,
-                                int weekStart = Settings::shared().resetWeekday());
+                                int weekStart);
 
 // The texts of the page. Counts are plain digits; every placeholder is the en dash alone.
 

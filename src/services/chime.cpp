@@ -106,7 +106,7 @@ Chime& Chime::shared() {
 }
 
 bool Chime::soundOn() {
-    return Settings::shared().boolValue(QStringLiteral("soundOn"));
+    return Settings::shared().soundOn();
 }
 
 void Chime::play(bool bloom) {

@@ -16,9 +16,6 @@ namespace quillet {
 
 namespace {
 
-const QString checkKey = QStringLiteral("checkForUpdates");
-const QString lastCheckKey = QStringLiteral("lastUpdateCheck");
-
 // The newest release as "version.json" names it.
 struct Latest {
     QString version;
@@ -133,21 +130,16 @@ RunningVersion Updates::currentVersion() {
 }
 
 bool Updates::automaticChecksOn() {
-    Settings& settings = Settings::shared();
-    if (!settings.contains(checkKey)) return true;
-    const QVariant stored = settings.value(checkKey);
-    if (stored.typeId() == QMetaType::Bool) return stored.toBool();
-    // The settings file keeps a Boolean as the text "false"; a number or other text is not one.
-    return stored.toString().trimmed().compare(QLatin1String("false"), Qt::CaseInsensitive) != 0;
+    return Settings::shared().checkForUpdates();
 }
 
 void Updates::checkIfDue() {
     if (!isAvailable() || !automaticChecksOn()) return;
     Settings& settings = Settings::shared();
-    double last = settings.value(lastCheckKey).toDouble();
+    double last = settings.lastUpdateCheck();
     if (!std::isfinite(last)) last = 0;
     if (secondsSince1970(clock_()) - last > checkInterval) {
-        settings.setValue(lastCheckKey, secondsSince1970(clock_()));
+        settings.setLastUpdateCheck(secondsSince1970(clock_()));
         check(true);
     }
 }

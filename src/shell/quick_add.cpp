@@ -87,9 +87,10 @@ QString chipStyle(int n, bool selected) {
 
 } // namespace
 
-QuickAdd::QuickAdd(const QDateTime& today, bool defaultsToWeek, AddFunction onAdd,
+QuickAdd::QuickAdd(const QDateTime& today, int weekStart, bool defaultsToWeek, AddFunction onAdd,
                    std::function<void()> onClose, QWidget* parent)
-    : QWidget(parent), today_(today), onAdd_(std::move(onAdd)), onClose_(std::move(onClose)),
+    : QWidget(parent), today_(today), weekStart_(weekStart), onAdd_(std::move(onAdd)),
+      onClose_(std::move(onClose)),
       day_(defaultsToWeek ? std::nullopt : std::optional<QDateTime>(today)) {
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::StrongFocus);
@@ -168,7 +169,7 @@ void QuickAdd::buildCard() {
     dayValues_.push_back(std::nullopt);
     dayMenu_->insertSeparator(1);
     dayValues_.push_back(std::nullopt); // the separator's row
-    for (const QDateTime& d : remainingWorkDays(today_)) {
+    for (const QDateTime& d : remainingWorkDays(today_, weekStart_)) {
         const QString label = sameInstant(d, today_) ? QStringLiteral("Today")
                                                      : QLocale().dayName(localDate(d).dayOfWeek(),
                                                                          QLocale::LongFormat);

@@ -27,13 +27,11 @@ QuilletApp::QuilletApp()
       updates_(new Updates(*updateAlerts_, Updates::defaultBaseUrl(),
                            Updates::defaultDownloadPath(), this)) {
     Settings& settings = Settings::shared();
-    sync_ = settings.boolValue(QStringLiteral("iCloudSync"));
+    sync_ = settings.iCloudSync();
     container_ = openContainer(sync_);
     Backup::finishPendingRestore(container_->mainContext());
 
-    connect(&settings, &Settings::changed, this, [this](const QString& key) {
-        if (key != QLatin1String("iCloudSync")) return;
-        const bool sync = Settings::shared().boolValue(key);
+    connect(&settings, &Settings::iCloudSyncChanged, this, [this](bool sync) {
         if (sync != sync_ && mainWindow_) syncChanged(sync);
         // With no main window open nothing reacts; the next launch reads the new value.
     });

@@ -26,14 +26,6 @@ namespace quillet {
 
 namespace {
 
-const QString weekKey = QStringLiteral("resetWeekday");
-const QString dailyKey = QStringLiteral("dailyEnabled");
-const QString syncKey = QStringLiteral("iCloudSync");
-const QString morningKey = QStringLiteral("morningMinutes");
-const QString eveningKey = QStringLiteral("eveningMinutes");
-const QString soundKey = QStringLiteral("soundOn");
-const QString updatesKey = QStringLiteral("checkForUpdates");
-
 // Minutes written when a reminder is switched on: 08:00 and 21:00.
 constexpr int morningFallback = 8 * 60;
 constexpr int eveningFallback = 21 * 60;
@@ -58,8 +50,8 @@ QString backupsFooterText(bool sync) {
 
 // What a switch shows for its key: the same reading its effect uses.
 bool switchValue(const QString& key) {
-    if (key == updatesKey) return Updates::automaticChecksOn();
-    if (key == soundKey) return Chime::soundOn();
+    if (key == SettingsKey::checkForUpdates) return Updates::automaticChecksOn();
+    if (key == SettingsKey::soundOn) return Chime::soundOn();
     return Settings::shared().boolValue(key);
 }
 
@@ -86,7 +78,7 @@ SettingsView::SettingsView(NotificationPermission& permission, QWidget* parent)
         weekPicker_->addItem(locale().dayName(qtDayOfWeek(weekday), QLocale::LongFormat), weekday);
     weekPicker_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     connect(weekPicker_, &QComboBox::activated, this, [this](int index) {
-        Settings::shared().setValue(weekKey, weekPicker_->itemData(index).toInt());
+        Settings::shared().setResetWeekday(weekPicker_->itemData(index).toInt());
     });
     week->addRow(formRow(
         new FormLabel(QStringLiteral("Week resets on"), QStringLiteral("calendar")), weekPicker_));
@@ -94,30 +86,31 @@ SettingsView::SettingsView(NotificationPermission& permission, QWidget* parent)
                                    "Anything unfinished comes back for review."));
 
     FormSection* daily = addSection(QStringLiteral("Daily"));
-    dailySwitch_ =
-        addSwitch(daily, QStringLiteral("Daily habits"), QStringLiteral("repeat"), dailyKey);
+    dailySwitch_ = addSwitch(daily, QStringLiteral("Daily habits"), QStringLiteral("repeat"),
+                             SettingsKey::dailyEnabled);
     daily->setFooter(QStringLiteral(
         "Adds a Daily tab for things you repeat, like a walk or reading. They stay separate from "
         "your weekly plan. Turning this off hides the tab and keeps your dailies."));
 
     syncSection_ = addSection(QStringLiteral("iCloud"));
     syncSwitch_ = addSwitch(syncSection_, QStringLiteral("Sync with iCloud"),
-                            QStringLiteral("icloud"), syncKey);
+                            QStringLiteral("icloud"), SettingsKey::iCloudSync);
 
     FormSection* reminders = addSection(QStringLiteral("Reminders"));
     morning_ = new ReminderRow(QStringLiteral("Morning planning"), QStringLiteral("sunrise"),
-                               morningKey, morningFallback, permission_);
+                               SettingsKey::morningMinutes, morningFallback, permission_);
     evening_ = new ReminderRow(QStringLiteral("Evening check-in"), QStringLiteral("moon.stars"),
-                               eveningKey, eveningFallback, permission_);
+                               SettingsKey::eveningMinutes, eveningFallback, permission_);
     reminders->addRow(morning_);
     reminders->addRow(evening_);
 
     FormSection* feel = addSection(QStringLiteral("Feel"));
-    soundSwitch_ = addSwitch(feel, QStringLiteral("Sounds"), QStringLiteral("bell"), soundKey);
+    soundSwitch_ =
+        addSwitch(feel, QStringLiteral("Sounds"), QStringLiteral("bell"), SettingsKey::soundOn);
 
     FormSection* updates = addSection(QStringLiteral("Updates"));
     updatesSwitch_ = addSwitch(updates, QStringLiteral("Check for updates automatically"),
-                               QStringLiteral("arrow.down.circle"), updatesKey);
+                               QStringLiteral("arrow.down.circle"), SettingsKey::checkForUpdates);
     updates->setFooter(QStringLiteral("Once a day, Quillet asks its website whether a newer "
                                       "version exists. Nothing about you or your tasks is sent."));
 
@@ -173,11 +166,11 @@ QLabel* SettingsView::backupsFooter() const {
 
 void SettingsView::refresh() {
     weekPicker_->setCurrentIndex(Settings::shared().resetWeekday() - 1);
-    dailySwitch_->setChecked(switchValue(dailyKey));
-    syncSwitch_->setChecked(switchValue(syncKey));
-    soundSwitch_->setChecked(switchValue(soundKey));
-    updatesSwitch_->setChecked(switchValue(updatesKey));
-    const bool sync = switchValue(syncKey);
+    dailySwitch_->setChecked(switchValue(SettingsKey::dailyEnabled));
+    syncSwitch_->setChecked(switchValue(SettingsKey::iCloudSync));
+    soundSwitch_->setChecked(switchValue(SettingsKey::soundOn));
+    updatesSwitch_->setChecked(switchValue(SettingsKey::checkForUpdates));
+    const bool sync = switchValue(SettingsKey::iCloudSync);
     syncSection_->setFooter(syncFooterText(sync));
     backupsSection_->setFooter(backupsFooterText(sync));
     restore_->setEnabled(!sync);

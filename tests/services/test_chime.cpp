@@ -49,7 +49,7 @@ private slots:
         auto fake = std::make_unique<FakeOutput>();
         output = fake.get();
         chime = std::make_unique<Chime>(std::move(fake));
-        Settings::shared().remove(QStringLiteral("soundOn"));
+        Settings::shared().remove(SettingsKey::soundOn);
     }
 
     void soundsHaveTheirExactFrameCounts() {
@@ -124,7 +124,7 @@ private slots:
     void soundOnSetting() {
         QFETCH(QVariant, stored);
         QFETCH(bool, plays);
-        if (stored.isValid()) Settings::shared().setValue(QStringLiteral("soundOn"), stored);
+        if (stored.isValid()) Settings::shared().setValue(SettingsKey::soundOn, stored);
         Settings::shared().sync();
         QCOMPARE(Chime::soundOn(), plays);
         chime->play(false);

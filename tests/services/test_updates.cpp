@@ -24,8 +24,8 @@ public:
     std::vector<QUrl> opened;
 };
 
-const QString lastCheckKey = QStringLiteral("lastUpdateCheck");
-const QString checkKey = QStringLiteral("checkForUpdates");
+const QString lastCheckKey = SettingsKey::lastUpdateCheck;
+const QString checkKey = SettingsKey::checkForUpdates;
 const QDateTime fixedNow = QDateTime(QDate(2025, 1, 31), QTime(8, 30, 15), Qt::UTC);
 constexpr double fixedNowSeconds = 1738312215.0;
 

@@ -2,6 +2,7 @@
 #include "model/calendar.h"
 #include "model/model_container.h"
 #include "model/settings.h"
+#include "presentation/planner.h"
 #include "shell/quick_add.h"
 #include "shell/window_shell.h"
 #include "test_support.h"
@@ -23,12 +24,13 @@ class QuickAddTest : public QObject {
     int closed = 0;
     // Wednesday 3 April 2024, in a week that starts on Sunday.
     const QDateTime wednesday = QDate(2024, 4, 3).startOfDay();
+    const int weekStart = 1; // Sunday
 
     std::unique_ptr<QuickAdd> panel(bool defaultsToWeek, const QDateTime& today) {
         added.clear();
         closed = 0;
         auto p = std::make_unique<QuickAdd>(
-            today, defaultsToWeek,
+            today, weekStart, defaultsToWeek,
             [this](const QString& t, qint64 pr, const std::optional<QDateTime>& d) {
                 added.push_back({t, pr, d});
             },
@@ -39,7 +41,7 @@ class QuickAddTest : public QObject {
     }
 
 private slots:
-    void init() { Settings::shared().remove(QStringLiteral("resetWeekday")); }
+    void init() { Settings::shared().remove(SettingsKey::resetWeekday); }
 
     void parsesTrailingPriority_data() {
         QTest::addColumn<QString>("typed");
@@ -210,10 +212,8 @@ private slots:
     void shellAddsTheTaskToTheStore() {
         QTemporaryDir dir;
         auto container = std::make_unique<ModelContainer>(dir.filePath("Fernly.store"));
-        WindowShell shell(container->mainContext());
-        ShellState state;
-        state.today = wednesday;
-        shell.setState(state);
+        Planner planner(container->mainContext(), wednesday);
+        WindowShell shell(planner);
         shell.resize(1180, 780);
         shell.show();
         shell.newItem();

@@ -40,10 +40,10 @@ public:
     int asked = 0;
 };
 
-const QStringList ownKeys{QStringLiteral("resetWeekday"),   QStringLiteral("dailyEnabled"),
-                          QStringLiteral("iCloudSync"),     QStringLiteral("morningMinutes"),
-                          QStringLiteral("eveningMinutes"), QStringLiteral("soundOn"),
-                          QStringLiteral("checkForUpdates")};
+const QStringList ownKeys{SettingsKey::resetWeekday,   SettingsKey::dailyEnabled,
+                          SettingsKey::iCloudSync,     SettingsKey::morningMinutes,
+                          SettingsKey::eveningMinutes, SettingsKey::soundOn,
+                          SettingsKey::checkForUpdates};
 
 // A reader of its own: the settings file as another part of the program (or another process)
 // finds it.
@@ -89,10 +89,10 @@ class SettingsTest : public QObject {
     }
 
     ToggleSwitch* switchFor(SettingsView& view, const QString& key) {
-        if (key == QLatin1String("dailyEnabled")) return view.dailySwitch();
-        if (key == QLatin1String("iCloudSync")) return view.syncSwitch();
-        if (key == QLatin1String("soundOn")) return view.soundSwitch();
-        if (key == QLatin1String("checkForUpdates")) return view.updatesSwitch();
+        if (key == SettingsKey::dailyEnabled) return view.dailySwitch();
+        if (key == SettingsKey::iCloudSync) return view.syncSwitch();
+        if (key == SettingsKey::soundOn) return view.soundSwitch();
+        if (key == SettingsKey::checkForUpdates) return view.updatesSwitch();
         return nullptr;
     }
 
@@ -144,7 +144,7 @@ private slots:
         QTest::keyClick(picker, Qt::Key_Down); // Sunday → Monday, as a user picks it
         QCOMPARE(picker->currentText(), QStringLiteral("Monday"));
         QCOMPARE(Settings::shared().resetWeekday(), 2);
-        QCOMPARE(storedElsewhere(QStringLiteral("resetWeekday")).toInt(), 2);
+        QCOMPARE(storedElsewhere(SettingsKey::resetWeekday).toInt(), 2);
     }
 
     void weekPickerFollowsTheStoredDay_data() {
@@ -160,17 +160,17 @@ private slots:
         QFETCH(QVariant, stored);
         QFETCH(QString, shown);
         auto view = makeView();
-        Settings::shared().setValue(QStringLiteral("resetWeekday"), stored);
+        Settings::shared().setValue(SettingsKey::resetWeekday, stored);
         QCOMPARE(view->weekPicker()->currentText(), shown);
     }
 
     void switchWritesItsSettingForEveryReader_data() {
         QTest::addColumn<QString>("key");
         QTest::addColumn<bool>("initially");
-        QTest::newRow("daily habits") << "dailyEnabled" << false;
-        QTest::newRow("sync") << "iCloudSync" << false;
-        QTest::newRow("sounds") << "soundOn" << true;
-        QTest::newRow("updates") << "checkForUpdates" << true;
+        QTest::newRow("daily habits") << QString(SettingsKey::dailyEnabled) << false;
+        QTest::newRow("sync") << QString(SettingsKey::iCloudSync) << false;
+        QTest::newRow("sounds") << QString(SettingsKey::soundOn) << true;
+        QTest::newRow("updates") << QString(SettingsKey::checkForUpdates) << true;
     }
     void switchWritesItsSettingForEveryReader() {
         QFETCH(QString, key);
@@ -191,15 +191,15 @@ private slots:
     void switchesFollowChangesMadeElsewhere() {
         auto view = makeView();
         Settings& settings = Settings::shared();
-        settings.setValue(QStringLiteral("dailyEnabled"), true);
-        settings.setValue(QStringLiteral("soundOn"), false);
-        settings.setValue(QStringLiteral("checkForUpdates"), false);
+        settings.setDailyEnabled(true);
+        settings.setSoundOn(false);
+        settings.setCheckForUpdates(false);
         QVERIFY(view->dailySwitch()->isChecked());
         QVERIFY(!view->soundSwitch()->isChecked());
         QVERIFY(!view->updatesSwitch()->isChecked());
         // Only a stored false turns the automatic check off; the switch shows what it does.
-        settings.remove(QStringLiteral("checkForUpdates"));
-        settings.setValue(QStringLiteral("checkForUpdates"), 0);
+        settings.remove(SettingsKey::checkForUpdates);
+        settings.setValue(SettingsKey::checkForUpdates, 0);
         QVERIFY(view->updatesSwitch()->isChecked());
     }
 
@@ -221,7 +221,7 @@ private slots:
         QTest::mouseClick(view->restoreButton(), Qt::LeftButton);
         QVERIFY(!view->fileDialog()); // disabled: no chooser
 
-        Settings::shared().setValue(QStringLiteral("iCloudSync"), false); // from anywhere
+        Settings::shared().setICloudSync(false); // from anywhere
         QVERIFY(view->restoreButton()->isEnabled());
     }
 
@@ -229,8 +229,8 @@ private slots:
         QTest::addColumn<bool>("morning");
         QTest::addColumn<QString>("key");
         QTest::addColumn<int>("fallback");
-        QTest::newRow("morning") << true << "morningMinutes" << 480;
-        QTest::newRow("evening") << false << "eveningMinutes" << 1260;
+        QTest::newRow("morning") << true << QString(SettingsKey::morningMinutes) << 480;
+        QTest::newRow("evening") << false << QString(SettingsKey::eveningMinutes) << 1260;
     }
     void reminderTurnsOnOnlyOnceGranted() {
         QFETCH(bool, morning);
@@ -271,7 +271,7 @@ private slots:
         ReminderRow* row = view->eveningRow();
         QTest::mouseClick(row->toggle(), Qt::LeftButton);
         permission.answer(false);
-        QCOMPARE(Settings::shared().intValue(QStringLiteral("eveningMinutes")), -1);
+        QCOMPARE(Settings::shared().eveningMinutes(), -1);
         QVERIFY(!row->toggle()->isChecked());
         QMessageBox* alert = row->deniedAlert();
         QVERIFY(alert);
@@ -284,13 +284,13 @@ private slots:
     }
 
     void timePickerStoresMinutesWithoutSeconds() {
-        Settings::shared().setValue(QStringLiteral("morningMinutes"), 480);
+        Settings::shared().setMorningMinutes(480);
         auto view = makeView();
         QTimeEdit* picker = view->morningRow()->timePicker();
         QVERIFY(!picker->displayFormat().contains(QLatin1Char('s')));
         picker->setTime(QTime(7, 45, 30));
-        QCOMPARE(Settings::shared().intValue(QStringLiteral("morningMinutes")), 465);
-        QCOMPARE(storedElsewhere(QStringLiteral("morningMinutes")).toInt(), 465);
+        QCOMPARE(Settings::shared().morningMinutes(), 465);
+        QCOMPARE(storedElsewhere(SettingsKey::morningMinutes).toInt(), 465);
     }
 
     void timeIsWrittenWithoutSeconds_data() {
@@ -307,12 +307,12 @@ private slots:
     }
 
     void storedMinutesShowAsTimeOfDay() {
-        Settings::shared().setValue(QStringLiteral("eveningMinutes"), 1439);
+        Settings::shared().setEveningMinutes(1439);
         auto view = makeView();
         QTimeEdit* picker = view->eveningRow()->timePicker();
         QCOMPARE(picker->time(), QTime(23, 59));
         QCOMPARE(picker->text(), QStringLiteral("11:59 PM"));
-        Settings::shared().setValue(QStringLiteral("eveningMinutes"), 0);
+        Settings::shared().setEveningMinutes(0);
         QCOMPARE(picker->time(), QTime(0, 0));
     }
 

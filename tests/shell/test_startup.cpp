@@ -166,7 +166,7 @@ private slots:
     }
 
     void syncSwitchReplacesTheStoreLive() {
-        Settings::shared().remove(QStringLiteral("iCloudSync"));
+        Settings::shared().remove(SettingsKey::iCloudSync);
         QuilletApp app;
         QVERIFY(!app.container().isMirrored());
         app.container().mainContext().insert(
@@ -175,14 +175,14 @@ private slots:
         RootView* root = window->rootView();
         QSignalSpy replaced(&app, &QuilletApp::containerReplaced);
 
-        Settings::shared().setValue(QStringLiteral("iCloudSync"), true);
+        Settings::shared().setICloudSync(true);
         QCOMPARE(replaced.count(), 1);
         QVERIFY(app.container().isMirrored());
         QCOMPARE(&window->context(), &app.container().mainContext());
         QCOMPARE(root->shell()->state().tasks.size(), size_t(1));
         QCOMPARE(root->shell()->state().tasks[0]->title(), QStringLiteral("Survives the switch"));
 
-        Settings::shared().setValue(QStringLiteral("iCloudSync"), false);
+        Settings::shared().setICloudSync(false);
         QCOMPARE(replaced.count(), 2);
         QVERIFY(!app.container().isMirrored());
         QCOMPARE(root->shell()->state().tasks.size(), size_t(1));

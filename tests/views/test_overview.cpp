@@ -4,7 +4,6 @@
 #include "look/palette.h"
 #include "model/calendar.h"
 #include "model/planning.h"
-#include "model/settings.h"
 #include "store_fixture.h"
 #include "test_support.h"
 #include "views/insight/by_day_chart.h"
@@ -58,6 +57,7 @@ class OverviewTest : public QObject {
     Q_OBJECT
     test::StoreFixture store;
     QDateTime today = wednesday.startOfDay();
+    int weekStart = 1; // Sunday
 
     ModelContext& context() { return store.context(); }
 
@@ -79,6 +79,7 @@ class OverviewTest : public QObject {
         ShellState s;
         s.tasks = context().tasks();
         s.today = today;
+        s.weekStart = weekStart;
         return s;
     }
     // A page as the shell makes it: built, handed the state, and shown at the window's size.
@@ -98,12 +99,12 @@ class OverviewTest : public QObject {
 private slots:
     void init() {
         today = wednesday.startOfDay();
+        weekStart = 1;
         Palette::setDark(false);
         store.open();
     }
     void cleanup() {
         store.close();
-        Settings::shared().remove(QStringLiteral("resetWeekday"));
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     }
 
@@ -332,7 +333,7 @@ private slots:
     }
 
     void planningDayStartsTheChartTheDayAfter() {
-        Settings::shared().setValue(QStringLiteral("resetWeekday"), 4); // Wednesday
+        weekStart = 4;                                        // Wednesday
         add(finished(1, 1) + opened(1, -1) + finished(1, 0)); // Thu, Tue, and the planning day
         auto page = showPage();
         QCOMPARE(page->chart()->categories(),

@@ -119,6 +119,7 @@ QWidget* OverviewView::buildCardsRow() {
 void OverviewView::setState(const ShellState& state, ModelContext&) {
     tasks_ = state.tasks;
     today_ = state.today;
+    weekStart_ = state.weekStart;
     recompute(weekSpring);
 }
 
@@ -148,7 +149,7 @@ void OverviewView::hideEvent(QHideEvent* event) {
 
 void OverviewView::recompute(int duration) {
     if (!today_.isValid()) return; // nothing to show before the first state
-    figures_ = overviewFigures(tasks_, today_, offset_);
+    figures_ = overviewFigures(tasks_, today_, offset_, weekStart_);
     render(duration);
 }
 

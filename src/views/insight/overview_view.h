@@ -56,6 +56,7 @@ private:
 
     TaskList tasks_;
     QDateTime today_;
+    int weekStart_ = 1;
     int offset_ = 0;
     bool shown_ = false;
     OverviewFigures figures_;
