@@ -14,11 +14,6 @@ Q_LOGGING_CATEGORY(lcDayJobs, "quillet.dayjobs")
 namespace quillet {
 
 namespace {
-const QString lastBackupDayKey = QStringLiteral("lastBackupDay");
-const QString morningKey = QStringLiteral("morningMinutes");
-const QString eveningKey = QStringLiteral("eveningMinutes");
-const QString resetWeekdayKey = QStringLiteral("resetWeekday");
-
 qint64 openCount(const TaskList& tasks) {
     return std::count_if(tasks.begin(), tasks.end(),
                          [](const TaskPtr& task) { return !task->completedAt(); });
@@ -52,17 +47,16 @@ DayJobs::ReminderKey DayJobs::reminderKey(const ShellState& state) const {
     const Settings& settings = Settings::shared();
     return {openCount(today),
             qint64(today.size()),
-            settings.intValue(morningKey),
-            settings.intValue(eveningKey),
-            settings.intValue(resetWeekdayKey),
+            settings.morningMinutes(),
+            settings.eveningMinutes(),
+            qint64(settings.storedResetWeekday()),
             state.today.toMSecsSinceEpoch()};
 }
 
 void DayJobs::reschedule(const ShellState& state) {
     const ReminderKey key = reminderKey(state);
     scheduled_ = key;
-    scheduleReminders(key[2], key[3], key[0], key[1], center_, now_(),
-                      Settings::shared().resetWeekday());
+    scheduleReminders(key[2], key[3], key[0], key[1], center_, now_(), state.weekStart);
     // Widget timelines would be reloaded here; the desktop has no such widgets.
 }
 
@@ -96,11 +90,11 @@ void DayJobs::phaseChanged(Phase phase) {
 void DayJobs::dailyBackup() {
     const QString key = now_().date().toString(Qt::ISODate);
     Settings& settings = Settings::shared();
-    if (settings.value(lastBackupDayKey).toString() == key) return;
+    if (settings.lastBackupDay() == key) return;
     if (!services_.backup) return;
     try {
         services_.backup();
-        settings.setValue(lastBackupDayKey, key);
+        settings.setLastBackupDay(key);
     } catch (const std::exception& error) {
         // Tried again at the next trigger of the same day.
         qCWarning(lcDayJobs) << "The daily backup failed:" << error.what();
