@@ -21,6 +21,10 @@ inline QString isolateUserFolders() {
     QDir().mkpath(home.path() + "/runtime");
     QFile::setPermissions(home.path() + "/runtime",
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // With no sound server in the private runtime folder, a sound must not start one.
+    QDir().mkpath(home.path() + "/config/pulse");
+    QFile clientConfig(home.path() + "/config/pulse/client.conf");
+    if (clientConfig.open(QIODevice::WriteOnly)) clientConfig.write("autospawn = no\n");
     return home.path();
 }
 

@@ -1,5 +1,5 @@
-#include "look/palette.h"
 #include "model/local_zone.h"
+#include "shell/desktop_appearance.h"
 #include "shell/quillet_app.h"
 #include "shell/quit_on_signals.h"
 #include <QApplication>
@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("quillet"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quillet.svg")));
     quillet::quitOnSignals();
-    quillet::Palette::watchDesktop();
+    const auto appearance = quillet::followDesktopAppearance();
 
     quillet::QuilletApp quillet; // ends the process when the store can't be opened
     // The launch and each day refresh check for updates when due, quietly unless one exists.

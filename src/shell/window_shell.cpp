@@ -60,6 +60,11 @@ void WindowShell::updateDock() {
     if (quickAdd_) quickAdd_->raise();
 }
 
+void WindowShell::adopt(TabPage* page) {
+    connect(page, &TabPage::chimeRequested, this, [](bool bloom) { Chime::shared().play(bloom); });
+    connect(page, &TabPage::newItemRequested, this, &WindowShell::newItem);
+}
+
 void WindowShell::setState(const ShellState& state) {
     const bool firstState = !shown_;
     const bool dailyOnChangedNow = firstState || state.dailyOn != state_.dailyOn;
@@ -92,6 +97,7 @@ void WindowShell::showPage() {
         page_->deleteLater();
     }
     page_ = makePage(tab_, this);
+    adopt(page_);
     page_->setGeometry(rect());
     if (shown_ && planner_->context()) page_->setState(state_, *planner_->context());
     page_->show();
@@ -137,6 +143,8 @@ void WindowShell::closeQuickAdd() {
     adding_ = false;
     // The panel fades out on its own; the shell is done with it now.
     if (quickAdd_) fadeOutAndDelete(std::exchange(quickAdd_, nullptr), panelFadeMs);
+    // The page's keys work again at once (the Today list's arrows and space).
+    if (page_) page_->setFocus(Qt::OtherFocusReason);
     emit addingChanged(false);
 }
 

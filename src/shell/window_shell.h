@@ -52,6 +52,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    // Connects what a page asks of the shell: sounds and the new-item action.
+    void adopt(TabPage* page);
     void setState(const ShellState& state);
     void showPage();
     void updateDock();
