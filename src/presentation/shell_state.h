@@ -21,6 +21,8 @@ struct ShellActions {
     std::function<void()> newItem;
     std::function<void()> spreadWeek;
     std::function<void()> replanWeek;
+    // Plays the bloom (true) or the one-note ding (false).
+    std::function<void(bool bloom)> chime;
 };
 
 } // namespace quillet

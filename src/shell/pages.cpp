@@ -1,5 +1,6 @@
 #include "shell/pages.h"
 #include "shell/placeholder_page.h"
+#include "views/plan/week_view.h"
 
 namespace quillet {
 
@@ -8,7 +9,7 @@ TabPage* makePage(Tab tab, QWidget* parent) {
     case Tab::today:
         return new PlaceholderPage(tab, parent);
     case Tab::week:
-        return new PlaceholderPage(tab, parent);
+        return new WeekView(parent);
     case Tab::overview:
         return new PlaceholderPage(tab, parent);
     case Tab::daily:

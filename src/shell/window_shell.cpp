@@ -30,6 +30,7 @@ WindowShell::WindowShell(ModelContext& context, QWidget* parent)
     });
     for (Tab tab : {Tab::today, Tab::week, Tab::overview, Tab::daily}) {
         pages_[size_t(rawValue(tab))] = makePage(tab);
+        pages_[size_t(rawValue(tab))]->setActions(pageActions());
         stack_->addWidget(pages_[size_t(rawValue(tab))]);
     }
     // The stored tab; anything outside 0 … 3 restores as Today.
@@ -72,6 +73,15 @@ void WindowShell::setPage(Tab tab, TabPage* page) {
 
 void WindowShell::setContext(ModelContext& context) {
     context_ = &context;
+}
+
+ShellActions WindowShell::pageActions() {
+    ShellActions actions;
+    actions.newItem = [this] { newItem(); };
+    actions.spreadWeek = [this] { spreadWeek(); };
+    actions.replanWeek = [this] { replanWeek(); };
+    actions.chime = [](bool bloom) { Chime::shared().play(bloom); };
+    return actions;
 }
 
 void WindowShell::setState(const ShellState& state) {

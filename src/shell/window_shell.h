@@ -57,6 +57,8 @@ protected:
 
 private:
     void showPage();
+    // What the pages may ask of the shell.
+    ShellActions pageActions();
     void updateDock();
     void layoutOverlays();
     double currentWeekStart() const;

@@ -10,8 +10,13 @@ class TabPage : public QWidget {
 public:
     using QWidget::QWidget;
     virtual void setState(const ShellState& state, ModelContext& context) = 0;
+    // The shell's actions, handed over once when the page is made.
+    virtual void setActions(const ShellActions& actions) { actions_ = actions; }
     // The Daily tab focuses its add field each time this is called.
     virtual void addRequested() {}
+
+protected:
+    ShellActions actions_;
 };
 
 } // namespace quillet

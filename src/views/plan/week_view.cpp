@@ -1,0 +1,179 @@
+#include "views/plan/week_view.h"
+#include "look/page_header.h"
+#include "look/palette.h"
+#include "model/settings.h"
+#include "model/week_rules.h"
+#include "views/plan/day_column.h"
+#include "views/plan/task_menu.h"
+#include "views/plan/week_board.h"
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace quillet {
+
+namespace {
+constexpr int boardBottomPadding = 100;
+
+QString withKey(const QString& text, QKeyCombination key) {
+    return text + QStringLiteral(" (") + QKeySequence(key).toString(QKeySequence::NativeText) +
+           QLatin1Char(')');
+}
+} // namespace
+
+WeekView::WeekView(QWidget* parent)
+    : TabPage(parent), replan_(new QPushButton(QStringLiteral("Re-plan"))),
+      spread_(new QPushButton(QStringLiteral("Spread across the week"))),
+      board_(new QScrollArea(this)) {
+    auto* buttons = new QWidget;
+    auto* row = new QHBoxLayout(buttons);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    replan_->setToolTip(
+        withKey(QStringLiteral("Re-plan the rest of the week"), Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+    spread_->setToolTip(withKey(QStringLiteral("Lay unplanned tasks out by priority"),
+                                Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    for (QPushButton* button : {replan_, spread_}) {
+        button->setMinimumHeight(32);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setAutoDefault(false);
+        row->addWidget(button);
+    }
+    Palette::follow(spread_, [this] {
+        spread_->setStyleSheet(
+            QStringLiteral("QPushButton { color: white; background: %1; "
+                           "border: none; border-radius: 8px; padding: 0 14px; }")
+                .arg(Palette::accent().name()));
+    });
+    spread_->hide();
+    connect(replan_, &QPushButton::clicked, this, [this] {
+        if (actions_.replanWeek) actions_.replanWeek();
+    });
+    connect(spread_, &QPushButton::clicked, this, [this] {
+        if (actions_.spreadWeek) actions_.spreadWeek();
+    });
+
+    header_ = new PageHeader(QStringLiteral("This week"), QString(), buttons);
+    header_->setContentsMargins(40, 0, 40, 0);
+    board_->setFrameShape(QFrame::NoFrame);
+    board_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    board_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    board_->setWidgetResizable(false);
+    board_->viewport()->setAutoFillBackground(false);
+
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    page->addWidget(header_);
+    page->addWidget(board_, 1);
+}
+
+qreal WeekView::columnWidth() const {
+    return boardColumnWidth(board_->viewport()->width());
+}
+
+void WeekView::setState(const ShellState& state, ModelContext& context) {
+    state_ = state;
+    context_ = &context;
+    if (dragging_) {
+        pending_ = true; // the dragged card stays until its drag has ended
+        return;
+    }
+    render();
+}
+
+void WeekView::render() {
+    if (!state_) return;
+    const ShellState& state = *state_;
+    const DateInterval week = weekInterval(state.today, Settings::shared().resetWeekday());
+    header_->setSubtitle(weekRangeText(week));
+    const TaskList unplanned = unplannedTasks(state.tasks);
+    spread_->setVisible(!unplanned.empty());
+
+    TaskCard::Actions actions;
+    actions.edit = [this](const TaskPtr& task) { edit(task); };
+    actions.followUp = [this](const TaskPtr& task) { followUp(task); };
+    actions.ding = [this] {
+        if (actions_.chime) actions_.chime(false);
+    };
+    actions.menu = [this](const TaskPtr& task, const QPoint& at) { showMenu(task, at); };
+    actions.dragging = [this](bool dragging) {
+        dragging_ = dragging;
+        if (!dragging && pending_) {
+            pending_ = false;
+            QTimer::singleShot(0, this, &WeekView::render);
+        }
+    };
+
+    const int scroll = board_->horizontalScrollBar()->value();
+    auto* content = new QWidget;
+    content->setAutoFillBackground(false);
+    auto* row = new QHBoxLayout(content);
+    row->setContentsMargins(int(boardSidePadding), 0, int(boardSidePadding), boardBottomPadding);
+    row->setSpacing(int(boardColumnGap));
+    columns_.clear();
+    columns_.push_back(new DayColumn(std::nullopt, state.today, unplanned, state.tasks, actions));
+    for (const QDateTime& day : workDays(week))
+        columns_.push_back(
+            new DayColumn(day, state.today, tasks(day, state.tasks), state.tasks, actions));
+    for (DayColumn* column : columns_)
+        row->addWidget(column);
+    if (content_) content_->deleteLater();
+    content_ = content;
+    board_->takeWidget();
+    board_->setWidget(content);
+    layoutColumns();
+    board_->horizontalScrollBar()->setValue(scroll);
+}
+
+void WeekView::layoutColumns() {
+    if (!content_) return;
+    const int width = int(columnWidth());
+    for (DayColumn* column : columns_)
+        column->setFixedWidth(width);
+    const int total = int(2 * boardSidePadding + columns_.size() * width +
+                          (columns_.size() - 1) * boardColumnGap);
+    content_->setFixedSize(std::max(total, board_->viewport()->width()),
+                           board_->viewport()->height());
+}
+
+void WeekView::resizeEvent(QResizeEvent* event) {
+    TabPage::resizeEvent(event);
+    layoutColumns();
+}
+
+void WeekView::showEvent(QShowEvent* event) {
+    TabPage::showEvent(event);
+    if (scrolled_) return;
+    scrolled_ = true;
+    QTimer::singleShot(0, this, &WeekView::scrollToToday);
+}
+
+void WeekView::scrollToToday() {
+    layoutColumns();
+    for (DayColumn* column : columns_) {
+        if (!column->isToday()) continue;
+        const int centre = column->x() + column->width() / 2;
+        board_->horizontalScrollBar()->setValue(centre - board_->viewport()->width() / 2);
+        return;
+    }
+}
+
+void WeekView::showMenu(const TaskPtr& task, const QPoint& at) {
+    if (!context_ || !state_) return;
+    TaskMenu menu(
+        {task}, state_->today, [this](const TaskPtr& t) { edit(t); },
+        [this](const TaskPtr& t) { followUp(t); }, *context_);
+    menu.makeMenu(this)->popup(at);
+}
+
+void WeekView::edit(const TaskPtr&) {}
+
+void WeekView::followUp(const TaskPtr&) {}
+
+} // namespace quillet
