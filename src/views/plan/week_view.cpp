@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace quillet {
 
@@ -65,6 +66,7 @@ WeekView::WeekView(QWidget* parent)
     board_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     board_->setWidgetResizable(false);
     board_->viewport()->setAutoFillBackground(false);
+    board_->viewport()->installEventFilter(this);
 
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
@@ -140,6 +142,20 @@ void WeekView::layoutColumns() {
                           (columns_.size() - 1) * boardColumnGap);
     content_->setFixedSize(std::max(total, board_->viewport()->width()),
                            board_->viewport()->height());
+}
+
+bool WeekView::eventFilter(QObject* watched, QEvent* event) {
+    // A plain wheel scrolls the board sideways where no column scrolls it down.
+    if (watched == board_->viewport() && event->type() == QEvent::Wheel) {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        const QPoint delta = wheel->angleDelta();
+        if (delta.x() == 0 && delta.y() != 0) {
+            QScrollBar* bar = board_->horizontalScrollBar();
+            bar->setValue(bar->value() - delta.y() * bar->singleStep() / 40);
+            return true;
+        }
+    }
+    return TabPage::eventFilter(watched, event);
 }
 
 void WeekView::resizeEvent(QResizeEvent* event) {

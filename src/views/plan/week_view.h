@@ -33,6 +33,7 @@ public:
     void followUp(const TaskPtr& task);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
