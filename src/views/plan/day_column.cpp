@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace quillet {
@@ -22,6 +23,8 @@ constexpr int headerHeight = 30;
 constexpr int cardSpacing = 6;
 constexpr qreal pastOpacity = 0.6;
 constexpr int emptyBoxHeight = 64;
+constexpr size_t cardBatch = 40;     // cards made at once; more follow as the column scrolls
+constexpr int moreCardsMargin = 300; // px from the end of a column that bring the next batch
 
 QLabel* label(const QString& text, const QFont& font, QWidget* parent) {
     auto* l = new QLabel(text, parent);
@@ -31,8 +34,28 @@ QLabel* label(const QString& text, const QFont& font, QWidget* parent) {
 }
 
 void setColor(QWidget* widget, const QColor& color) {
-    widget->setStyleSheet(QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb)));
+    QPalette p = widget->palette();
+    p.setColor(QPalette::WindowText, color);
+    widget->setPalette(p);
 }
+
+// The white "Today" text on an accent capsule.
+class Capsule : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Palette::accent());
+        const qreal radius = height() / 2.0;
+        p.drawRoundedRect(QRectF(rect()), radius, radius);
+        p.end();
+        QLabel::paintEvent(event);
+    }
+};
 
 QFont tabular(QFont font) {
     return font;
@@ -59,7 +82,8 @@ protected:
 
 DayColumn::DayColumn(std::optional<QDateTime> day, QDateTime today, const TaskList& tasks,
                      TaskList all, const TaskCard::Actions& actions, QWidget* parent)
-    : QWidget(parent), day_(std::move(day)), today_(std::move(today)), all_(std::move(all)) {
+    : QWidget(parent), day_(std::move(day)), today_(std::move(today)), all_(std::move(all)),
+      tasks_(tasks), drawn_(drawn(tasks)), actions_(actions) {
     setAcceptDrops(true);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(padding, padding, padding, padding);
@@ -67,18 +91,15 @@ DayColumn::DayColumn(std::optional<QDateTime> day, QDateTime today, const TaskLi
     column->addWidget(makeHeader(tasks));
 
     auto* list = new QWidget;
-    auto* stack = new QVBoxLayout(list);
-    stack->setContentsMargins(0, 0, 0, 8);
-    stack->setSpacing(cardSpacing);
-    for (const auto& task : tasks) {
-        auto* card = new TaskCard(task, actions, list);
-        cards_.push_back(card);
-        stack->addWidget(card);
-    }
-    if (tasks.empty()) stack->addWidget(makeEmptyBox());
-    stack->addStretch(1);
+    stack_ = new QVBoxLayout(list);
+    stack_->setContentsMargins(0, 0, 0, 8);
+    stack_->setSpacing(cardSpacing);
+    if (tasks.empty()) stack_->addWidget(makeEmptyBox());
+    stack_->addStretch(1);
+    addCards();
 
     auto* scroll = new QScrollArea(this);
+    scroll_ = scroll;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -87,6 +108,12 @@ DayColumn::DayColumn(std::optional<QDateTime> day, QDateTime today, const TaskLi
     scroll->viewport()->setAutoFillBackground(false);
     list->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value >= scroll_->verticalScrollBar()->maximum() - moreCardsMargin) addCards();
+    });
+    connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
+        if (max <= moreCardsMargin) addCards(); // the cards made so far don't fill the column
+    });
 
     if (isPast()) {
         auto* dim = new QGraphicsOpacityEffect(this);
@@ -94,6 +121,29 @@ DayColumn::DayColumn(std::optional<QDateTime> day, QDateTime today, const TaskLi
         setGraphicsEffect(dim);
     }
     Palette::follow(this, [this] { update(); });
+}
+
+std::vector<DayColumn::Drawn> DayColumn::drawn(const TaskList& tasks) {
+    std::vector<Drawn> result;
+    result.reserve(tasks.size());
+    for (const auto& task : tasks)
+        result.push_back({task.get(), task->title(), task->priority(), task->isDone()});
+    return result;
+}
+
+bool DayColumn::shows(const std::optional<QDateTime>& day, const QDateTime& today,
+                      const TaskList& tasks) const {
+    const bool sameDay = day.has_value() == day_.has_value() && (!day || sameInstant(*day, *day_));
+    return sameDay && sameInstant(today, today_) && drawn(tasks) == drawn_;
+}
+
+void DayColumn::addCards() {
+    const size_t end = std::min(tasks_.size(), cards_.size() + cardBatch);
+    for (size_t i = cards_.size(); i < end; ++i) {
+        auto* card = new TaskCard(tasks_[i], actions_, stack_->parentWidget());
+        cards_.push_back(card);
+        stack_->insertWidget(int(i), card);
+    }
 }
 
 bool DayColumn::isToday() const {
@@ -146,14 +196,12 @@ QWidget* DayColumn::makeHeader(const TaskList& tasks) {
         row->addWidget(weekday, 0, Qt::AlignBaseline);
         row->addWidget(number, 0, Qt::AlignBaseline);
         if (today) {
-            auto* capsule = label(QStringLiteral("Today"),
-                                  textFont(TextStyle::footnote, QFont::DemiBold), header);
+            auto* capsule = new Capsule(QStringLiteral("Today"), header);
+            capsule->setTextFormat(Qt::PlainText);
+            capsule->setFont(textFont(TextStyle::footnote, QFont::DemiBold));
             capsule->setContentsMargins(6, 2, 6, 2);
-            Palette::follow(capsule, [capsule] {
-                capsule->setStyleSheet(
-                    QStringLiteral("color: white; background: %1; border-radius: 8px;")
-                        .arg(Palette::accent().name()));
-            });
+            setColor(capsule, Qt::white);
+            Palette::follow(capsule, [capsule] { capsule->update(); });
             row->addWidget(capsule, 0, Qt::AlignVCenter);
         }
     }

@@ -5,6 +5,7 @@
 #include <optional>
 
 class QLabel;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace quillet {
@@ -28,6 +29,12 @@ public:
     std::vector<TaskCard*> cards() const;
     // Moves the tasks named by `texts` to this column's day; false when none was named.
     bool acceptDrop(const QStringList& texts);
+    // Whether the column already shows exactly this: the same day and today, the same tasks in
+    // the same order, each with the title, priority and done state it was drawn with.
+    bool shows(const std::optional<QDateTime>& day, const QDateTime& today,
+               const TaskList& tasks) const;
+    // Every task, where a drop looks for the tasks it names.
+    void setAll(TaskList all) { all_ = std::move(all); }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -39,10 +46,27 @@ private:
     QWidget* makeHeader(const TaskList& tasks);
     QWidget* makeEmptyBox();
     void setTargeted(bool targeted);
+    // Adds the next cards when the column is scrolled near its end; a long column makes its
+    // cards as they come into view.
+    void addCards();
+
+    struct Drawn {
+        const TodoTask* task;
+        QString title;
+        qint64 priority;
+        bool done;
+        bool operator==(const Drawn&) const = default;
+    };
+    static std::vector<Drawn> drawn(const TaskList& tasks);
 
     std::optional<QDateTime> day_;
     QDateTime today_;
     TaskList all_;
+    TaskList tasks_;
+    std::vector<Drawn> drawn_;
+    TaskCard::Actions actions_;
+    QVBoxLayout* stack_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
     QLabel* count_ = nullptr;
     QLabel* empty_ = nullptr;
     std::vector<TaskCard*> cards_;

@@ -112,25 +112,38 @@ void WeekView::render() {
         }
     };
 
-    const int scroll = board_->horizontalScrollBar()->value();
-    auto* content = new QWidget;
-    content->setAutoFillBackground(false);
-    auto* row = new QHBoxLayout(content);
-    row->setContentsMargins(int(boardSidePadding), 0, int(boardSidePadding), boardBottomPadding);
-    row->setSpacing(int(boardColumnGap));
-    columns_.clear();
-    columns_.push_back(new DayColumn(std::nullopt, state.today, unplanned, state.tasks, actions));
+    std::vector<std::pair<std::optional<QDateTime>, TaskList>> wanted{{std::nullopt, unplanned}};
     for (const QDateTime& day : workDays(week))
-        columns_.push_back(
-            new DayColumn(day, state.today, tasks(day, state.tasks), state.tasks, actions));
-    for (DayColumn* column : columns_)
-        row->addWidget(column);
-    if (content_) content_->deleteLater();
-    content_ = content;
-    board_->takeWidget();
-    board_->setWidget(content);
+        wanted.emplace_back(day, tasks(day, state.tasks));
+
+    if (!content_) {
+        content_ = new QWidget;
+        content_->setAutoFillBackground(false);
+        row_ = new QHBoxLayout(content_);
+        row_->setContentsMargins(int(boardSidePadding), 0, int(boardSidePadding),
+                                 boardBottomPadding);
+        row_->setSpacing(int(boardColumnGap));
+        board_->setWidget(content_);
+    }
+    // Only the columns whose cards changed are made again.
+    for (size_t i = 0; i < wanted.size(); ++i) {
+        const auto& [day, list] = wanted[i];
+        if (i < columns_.size() && columns_[i]->shows(day, state.today, list)) {
+            columns_[i]->setAll(state.tasks);
+            continue;
+        }
+        auto* fresh = new DayColumn(day, state.today, list, state.tasks, actions);
+        if (i < columns_.size()) {
+            delete row_->replaceWidget(columns_[i], fresh);
+            columns_[i]->hide();
+            columns_[i]->deleteLater();
+            columns_[i] = fresh;
+        } else {
+            row_->addWidget(fresh);
+            columns_.push_back(fresh);
+        }
+    }
     layoutColumns();
-    board_->horizontalScrollBar()->setValue(scroll);
 }
 
 void WeekView::layoutColumns() {

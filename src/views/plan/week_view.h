@@ -50,6 +50,7 @@ private:
     QPushButton* spread_;
     QScrollArea* board_;
     QWidget* content_ = nullptr;
+    QHBoxLayout* row_ = nullptr;
     std::vector<DayColumn*> columns_;
     bool dragging_ = false;
     bool pending_ = false; // a state arrived while a card was being dragged
