@@ -1,4 +1,5 @@
 #include "shell/main_window.h"
+#include "look/sheet_host.h"
 #include "shell/menu_commands.h"
 #include "shell/root_view.h"
 #include "shell/window_shell.h"
@@ -12,10 +13,17 @@ MainWindow::MainWindow(ModelContext& context, const QDateTime& today, QWidget* p
     resize(1180, 780);
     setMinimumSize(900, 600);
     setCentralWidget(root_);
+    // While a sheet is up the window's own commands (New, Go, Plan) are off, as the content
+    // below the sheet takes no input.
+    SheetHost* sheets = SheetHost::of(root_);
     commands_ = new MenuCommands(
-        menuBar(), [this] { return root_->shell()->focusedValues(); },
+        menuBar(),
+        [this, sheets] {
+            return sheets && !sheets->isEmpty() ? FocusedValues() : root_->shell()->focusedValues();
+        },
         [this] { emit checkForUpdatesRequested(); }, [this] { emit settingsRequested(); }, this);
     connect(root_->shell(), &WindowShell::focusedValuesChanged, commands_, &MenuCommands::refresh);
+    if (sheets) connect(sheets, &SheetHost::stackChanged, commands_, &MenuCommands::refresh);
     connect(root_->shell(), &WindowShell::settingsRequested, this, &MainWindow::settingsRequested);
 }
 

@@ -4,6 +4,7 @@
 #include "services/backup.h"
 #include "shell/main_window.h"
 #include "shell/settings_window.h"
+#include "shell/window_placement.h"
 #include <QCoreApplication>
 #include <cstdio>
 #include <cstdlib>
@@ -63,6 +64,9 @@ MainWindow* QuilletApp::showMainWindow() {
 
 void QuilletApp::showSettings() {
     if (!settingsWindow_) settingsWindow_ = new SettingsWindow;
+    // It opens over the main window; once open, it stays where the user put it.
+    if (!settingsWindow_->isVisible() && mainWindow_)
+        placeCentredOver(settingsWindow_, mainWindow_);
     settingsWindow_->show();
     settingsWindow_->raise();
     settingsWindow_->activateWindow();

@@ -1,4 +1,5 @@
 #include "shell/root_view.h"
+#include "look/sheet_host.h"
 #include "model/calendar.h"
 #include "model/planning.h"
 #include "model/settings.h"
@@ -18,6 +19,7 @@ RootView::RootView(ModelContext& context, const QDateTime& today, QWidget* paren
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(shell_);
+    new SheetHost(this); // the window's sheets, over the shell
     // The sheet shows the review; new leftovers update it in place so each card keeps its state.
     review_->makeContent = [this](const TaskList& leftovers, const QDateTime& today,
                                   QWidget* parent) {

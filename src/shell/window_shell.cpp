@@ -1,5 +1,6 @@
 #include "shell/window_shell.h"
 #include "look/fade_in.h"
+#include "look/fade_out.h"
 #include "look/palette.h"
 #include "model/planning.h"
 #include "model/settings.h"
@@ -10,7 +11,6 @@
 #include "shell/quick_add.h"
 #include <QMouseEvent>
 #include <QResizeEvent>
-#include <QStackedWidget>
 #include <QWindow>
 
 namespace quillet {
@@ -18,21 +18,20 @@ namespace quillet {
 namespace {
 const QString tabKey = QStringLiteral("macTab");
 const QString plannedWeekKey = QStringLiteral("plannedWeek");
+// The tab switch's cross-fade (spring response 0.25 s, critically damped).
+constexpr int pageFadeMs = 250;
+// The quick-add panel's fade in and out (spring response 0.2 s).
+constexpr int panelFadeMs = 200;
 } // namespace
 
 WindowShell::WindowShell(ModelContext& context, QWidget* parent)
-    : QWidget(parent), context_(&context), stack_(new QStackedWidget(this)) {
+    : QWidget(parent), context_(&context) {
     setAutoFillBackground(true);
     Palette::follow(this, [this] {
         QPalette p = palette();
         p.setColor(QPalette::Window, Palette::background());
         setPalette(p);
     });
-    for (Tab tab : {Tab::today, Tab::week, Tab::overview, Tab::daily}) {
-        pages_[size_t(rawValue(tab))] = makePage(tab);
-        pages_[size_t(rawValue(tab))]->setActions(pageActions());
-        stack_->addWidget(pages_[size_t(rawValue(tab))]);
-    }
     // The stored tab; anything outside 0 … 3 restores as Today.
     tab_ = tabFromRaw(Settings::shared().intValue(tabKey)).value_or(Tab::today);
     showPage();
@@ -60,17 +59,6 @@ void WindowShell::updateDock() {
     if (quickAdd_) quickAdd_->raise();
 }
 
-void WindowShell::setPage(Tab tab, TabPage* page) {
-    TabPage*& slot = pages_[size_t(rawValue(tab))];
-    const int index = stack_->indexOf(slot);
-    stack_->insertWidget(index, page);
-    stack_->removeWidget(slot);
-    slot->deleteLater();
-    slot = page;
-    page->setState(state_, *context_);
-    showPage();
-}
-
 void WindowShell::setContext(ModelContext& context) {
     context_ = &context;
 }
@@ -91,8 +79,7 @@ void WindowShell::setState(const ShellState& state) {
     shown_ = true;
     if (dailyOnChangedNow) dailyOnChanged(state_.dailyOn);
     updateDock();
-    for (TabPage* page : pages_)
-        page->setState(state_, *context_);
+    page_->setState(state_, *context_);
     const bool hasUnplanned = !unplannedTasks(state_.tasks).empty();
     if (firstState || hasUnplanned != hadUnplanned_) {
         hadUnplanned_ = hasUnplanned;
@@ -105,13 +92,23 @@ void WindowShell::setTab(Tab tab) {
     tab_ = tab;
     Settings::shared().setValue(tabKey, rawValue(tab));
     showPage();
-    fadeIn(pages_[size_t(rawValue(tab_))], 250); // the new page replaces the old one at once
+    fadeIn(page_, pageFadeMs); // the new page replaces the old one at once
     updateDock();
     emit focusedValuesChanged();
 }
 
 void WindowShell::showPage() {
-    stack_->setCurrentWidget(pages_[size_t(rawValue(tab_))]);
+    // Each visit starts afresh (scroll position, selection, the week shown); the page left goes.
+    if (page_) {
+        page_->hide();
+        page_->deleteLater();
+    }
+    page_ = makePage(tab_, this);
+    page_->setActions(pageActions());
+    page_->setGeometry(rect());
+    if (shown_) page_->setState(state_, *context_);
+    page_->show();
+    page_->lower(); // under the dock and the quick-add panel
 }
 
 FocusedValues WindowShell::focusedValues() {
@@ -130,7 +127,7 @@ FocusedValues WindowShell::focusedValues() {
 void WindowShell::newItem() {
     if (tab_ == Tab::daily) {
         ++addDaily_;
-        page(Tab::daily)->addRequested();
+        page_->addRequested();
         return;
     }
     if (adding_) return;
@@ -143,7 +140,7 @@ void WindowShell::newItem() {
         [this] { closeQuickAdd(); }, this);
     layoutOverlays();
     quickAdd_->show();
-    fadeIn(quickAdd_, 200);
+    fadeIn(quickAdd_, panelFadeMs);
     quickAdd_->raise();
     emit addingChanged(true);
 }
@@ -151,11 +148,8 @@ void WindowShell::newItem() {
 void WindowShell::closeQuickAdd() {
     if (!adding_) return;
     adding_ = false;
-    if (quickAdd_) {
-        quickAdd_->hide();
-        quickAdd_->deleteLater();
-        quickAdd_ = nullptr;
-    }
+    // The panel fades out on its own; the shell is done with it now.
+    if (quickAdd_) fadeOutAndDelete(std::exchange(quickAdd_, nullptr), panelFadeMs);
     emit addingChanged(false);
 }
 
@@ -217,7 +211,7 @@ void WindowShell::resizeEvent(QResizeEvent* event) {
 }
 
 void WindowShell::layoutOverlays() {
-    stack_->setGeometry(rect());
+    if (page_) page_->setGeometry(rect());
     if (quickAdd_) {
         quickAdd_->setGeometry(rect());
         quickAdd_->raise();

@@ -2,9 +2,6 @@
 #include "shell/shell_action.h"
 #include "views/tab_page.h"
 #include <QWidget>
-#include <array>
-
-class QStackedWidget;
 
 namespace quillet {
 class Dock;
@@ -30,9 +27,10 @@ public:
     QWidget* quickAddPanel() const { return quickAdd_; }
     Dock* dock() const { return dock_; }
     int addDaily() const { return addDaily_; }
-    TabPage* page(Tab tab) const { return pages_[size_t(rawValue(tab))]; }
-    // Replaces a tab's page (the shell takes ownership).
-    void setPage(Tab tab, TabPage* page);
+    // The selected tab's page: built anew on every visit to the tab, dropped when it is left.
+    TabPage* page() const { return page_; }
+    // The page of `tab` while that tab is selected, else null.
+    TabPage* page(Tab tab) const { return tab == tab_ ? page_ : nullptr; }
 
     // What the window publishes for the menu.
     FocusedValues focusedValues();
@@ -70,8 +68,7 @@ private:
     int addDaily_ = 0;
     bool shown_ = false;
     bool hadUnplanned_ = false;
-    QStackedWidget* stack_;
-    std::array<TabPage*, 4> pages_{};
+    TabPage* page_ = nullptr;
     Dock* dock_ = nullptr;
     QWidget* quickAdd_ = nullptr;
 };

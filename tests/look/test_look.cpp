@@ -3,11 +3,13 @@
 #include "look/hint.h"
 #include "look/page_header.h"
 #include "look/palette.h"
+#include "look/tabular_digits.h"
 #include "test_support.h"
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLayout>
 #include <QProcess>
@@ -94,6 +96,23 @@ private slots:
         portalThread.wait();
         bus.kill();
         bus.waitForFinished();
+    }
+
+    void tabularDigitsKeepSizeAndWeight_data() {
+        QTest::addColumn<QString>("family");
+        for (const QString& family : QFontDatabase::families())
+            QTest::newRow(qPrintable(family)) << family;
+    }
+    void tabularDigitsKeepSizeAndWeight() {
+        QFETCH(QString, family);
+        QFont font(family);
+        font.setPixelSize(13);
+        font.setWeight(QFont::DemiBold);
+        const QFont tabular = withTabularDigits(font);
+        QVERIFY(hasTabularDigits(tabular));
+        QCOMPARE(tabular.pixelSize(), 13);
+        QCOMPARE(tabular.weight(), QFont::DemiBold);
+        if (hasTabularDigits(font)) QCOMPARE(tabular.family(), font.family());
     }
 
     void keyCapHasMinimumSizeAndGrowsWithLongerKeys() {

@@ -137,6 +137,40 @@ private slots:
         QCOMPARE(closed, 1);
     }
 
+    void tabGoesRoundThePanelAndReturnAddsFromAnywhereInIt() {
+        auto p = panel(true, wednesday);
+        QVERIFY(QTest::qWaitForWindowActive(p.get()));
+        p->titleField()->setFocus();
+        QTest::keyClicks(p->titleField(), QStringLiteral("Pay rent !7"));
+        QTest::keyClick(p->titleField(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), p->dayMenu());
+        QCOMPARE(p->titleField()->text(), QStringLiteral("Pay rent !7"));
+        // The Day menu's arrows pick a day (past the divider); Return adds from there.
+        QTest::keyClick(p->dayMenu(), Qt::Key_Down);
+        QCOMPARE(p->dayMenu()->currentText(), QStringLiteral("Today"));
+        QTest::keyClick(p->dayMenu(), Qt::Key_Return);
+        QCOMPARE(added.size(), size_t(1));
+        QCOMPARE(added[0].title, QStringLiteral("Pay rent"));
+        QCOMPARE(added[0].priority, 7);
+        QVERIFY(added[0].day && sameInstant(*added[0].day, wednesday));
+        QCOMPARE(closed, 0);
+        // The next title goes straight into the field again.
+        QCOMPARE(QApplication::focusWidget(), p->titleField());
+
+        QTest::keyClick(p->titleField(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), p->dayMenu());
+        QTest::keyClick(p->dayMenu(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), p->titleField());
+        QTest::keyClick(p->titleField(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), p->dayMenu());
+        QTest::keyClick(p->dayMenu(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), p->titleField());
+        // Escape from the Day menu closes, as from the field.
+        QTest::keyClick(p->titleField(), Qt::Key_Tab);
+        QTest::keyClick(p->dayMenu(), Qt::Key_Escape);
+        QCOMPARE(closed, 1);
+    }
+
     void scrimClickClosesCardClickDoesNot() {
         auto p = panel(false, wednesday);
         QTest::mouseClick(p.get(), Qt::LeftButton, {}, p->card()->geometry().center());
@@ -193,8 +227,15 @@ private slots:
         QCOMPARE(tasks[0]->priority(), 8);
         QVERIFY(tasks[0]->day() && sameInstant(*tasks[0]->day(), wednesday));
         QVERIFY(shell.isAdding());
+        // Closing ends the adding at once; the panel fades out without taking input.
+        QPointer<QWidget> leaving = quick;
         QTest::keyClick(quick->titleField(), Qt::Key_Escape);
         QVERIFY(!shell.isAdding());
+        QCOMPARE(shell.quickAddPanel(), nullptr);
+        QVERIFY(leaving && leaving->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QVERIFY(test::waitUntil([&] { return leaving.isNull(); }));
+        shell.newItem();
+        QVERIFY(shell.quickAddPanel() && shell.quickAddPanel() != quick);
     }
 };
 

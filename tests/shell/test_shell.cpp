@@ -1,5 +1,6 @@
 // The main window's shell: menu commands, tabs, planning actions, the root view's jobs and the
 // review sheet host.
+#include "look/sheet_layer.h"
 #include "model/calendar.h"
 #include "model/model_container.h"
 #include "model/settings.h"
@@ -10,6 +11,7 @@
 #include "shell/window_shell.h"
 #include "test_support.h"
 #include "views/plan/review_sheet.h"
+#include <QMenu>
 #include <QMenuBar>
 
 using namespace quillet;
@@ -112,6 +114,22 @@ private slots:
         // Off again while on the Daily tab: back to Today.
         Settings::shared().setValue(QStringLiteral("dailyEnabled"), false);
         QCOMPARE(shell->tab(), Tab::today);
+    }
+
+    void everyVisitToATabBuildsAFreshPage() {
+        RootView root(context(), wednesday);
+        WindowShell* shell = root.shell();
+        QPointer<TabPage> first = shell->page();
+        QVERIFY(first);
+        QCOMPARE(shell->page(Tab::today), first.data());
+        QCOMPARE(shell->page(Tab::week), nullptr);
+        shell->setTab(Tab::week);
+        QVERIFY(shell->page() != first);
+        QVERIFY(test::waitUntil([&] { return first.isNull(); })); // the page left is gone
+        shell->setTab(Tab::today);
+        QVERIFY(shell->page());
+        QCOMPARE(shell->page()->parentWidget(), shell);
+        QVERIFY(test::waitUntil([&] { return shell->findChildren<TabPage*>().size() == 1; }));
     }
 
     void storedTabOutsideRangeOrDailyWhileOffOpensToday_data() {
@@ -267,18 +285,32 @@ private slots:
         context().insert(leftover);
         MainWindow window(context(), wednesday);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        ReviewSheet* sheet = window.rootView()->reviewSheet();
-        QTRY_VERIFY(sheet->isVisible());
-        QTest::keyClick(sheet, Qt::Key_Escape);
-        QVERIFY(sheet->isVisible());
-        sheet->reject();
-        QVERIFY(!sheet->close());
-        QVERIFY(sheet->isVisible());
-        QCOMPARE(sheet->size(), QSize(480, 640));
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        ReviewSheet* review = window.rootView()->reviewSheet();
+        QTRY_VERIFY(review->isShown());
+        QWidget* card = review->sheet();
+        // A sheet inside the window, centred on its content, at its full size.
+        QCOMPARE(card->window(), &window);
+        QCOMPARE(card->size(), QSize(480, 640));
+        QCOMPARE(QRect(card->mapTo(window.rootView(), QPoint()), card->size()),
+                 sheetCardRect(window.rootView()->rect(), ReviewSheet::size));
+
+        // No way to close it by hand.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {},
+                          window.rootView()->mapTo(&window, QPoint(5, 5)));
+        QVERIFY(review->isShown());
+        QCOMPARE(review->sheet(), card);
+
+        // The window's own commands are off while it is up; a Go shortcut does nothing.
+        QMenu* file = window.menuBar()->actions().at(0)->menu();
+        QVERIFY(!file->actions().at(0)->isEnabled());
+        QTest::keyClick(&window, Qt::Key_2, Qt::ControlModifier);
+        QCOMPARE(window.rootView()->shell()->tab(), Tab::today);
 
         leftover->setDroppedAt(QDateTime::currentDateTime());
-        QTRY_VERIFY(!sheet->isVisible());
+        QTRY_VERIFY(!review->isShown());
+        QVERIFY(file->actions().at(0)->isEnabled());
     }
 
     void anotherProcessesToggleReachesTheWindow() {

@@ -5,10 +5,16 @@
 #include "shell/quillet_app.h"
 #include "shell/quit_on_signals.h"
 #include "shell/root_view.h"
+#include "shell/settings_window.h"
+#include "shell/window_placement.h"
 #include "shell/window_shell.h"
 #include "test_support.h"
+#include "views/plan/review_sheet.h"
+#include <QCloseEvent>
 #include <QProcess>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QTimer>
 #include <csignal>
 
 using namespace quillet;
@@ -27,20 +33,40 @@ QProcessEnvironment environmentWith(const QString& home) {
     return env;
 }
 
+// A window that refuses every request to close.
+class Stubborn : public QWidget {
+protected:
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
+
 // Child mode: opens the program's store, makes one change that autosave will not write, and
-// runs the event loop until a signal ends it.
-int runChild(int argc, char** argv) {
+// runs the event loop until a signal ends it. With "--review" a leftover from before this week
+// brings up the review first, and a window that refuses to close is open beside it.
+int runChild(int argc, char** argv, bool review) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quillet"));
     QApplication::setApplicationName(QStringLiteral("Quillet"));
     quitOnSignals();
     QuilletApp quillet;
-    quillet.container().mainContext().setAutosaveDelay(0);
-    quillet.container().mainContext().insert(
-        std::make_shared<TodoTask>(QStringLiteral("Unsaved at the signal")));
-    quillet.showMainWindow();
-    std::printf("ready\n");
-    std::fflush(stdout);
+    ModelContext& context = quillet.container().mainContext();
+    context.setAutosaveDelay(0);
+    if (review) {
+        const QDateTime longAgo = QDate::currentDate().addDays(-10).startOfDay();
+        context.insert(std::make_shared<TodoTask>(QStringLiteral("Leftover"), 5, longAgo, longAgo));
+        context.save();
+    }
+    context.insert(std::make_shared<TodoTask>(QStringLiteral("Unsaved at the signal")));
+    MainWindow* window = quillet.showMainWindow();
+    Stubborn stubborn;
+    if (review) stubborn.show();
+    auto* poll = new QTimer(&app);
+    QObject::connect(poll, &QTimer::timeout, &app, [=] {
+        if (review && !window->rootView()->reviewSheet()->isShown()) return;
+        poll->stop();
+        std::printf("ready\n");
+        std::fflush(stdout);
+    });
+    poll->start(10);
     return app.exec();
 }
 
@@ -66,16 +92,22 @@ private slots:
 
     void pendingChangeIsSavedWhenTerminated_data() {
         QTest::addColumn<int>("signal");
-        QTest::newRow("SIGTERM") << int(SIGTERM);
-        QTest::newRow("SIGINT") << int(SIGINT);
-        QTest::newRow("SIGHUP") << int(SIGHUP);
+        QTest::addColumn<bool>("review");
+        QTest::newRow("SIGTERM") << int(SIGTERM) << false;
+        QTest::newRow("SIGINT") << int(SIGINT) << false;
+        QTest::newRow("SIGHUP") << int(SIGHUP) << false;
+        QTest::newRow("SIGTERM with the review up") << int(SIGTERM) << true;
+        QTest::newRow("SIGHUP with the review up") << int(SIGHUP) << true;
     }
     void pendingChangeIsSavedWhenTerminated() {
         QFETCH(int, signal);
+        QFETCH(bool, review);
         QTemporaryDir childHome;
         QProcess child;
         child.setProcessEnvironment(environmentWith(childHome.path()));
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child")});
+        QStringList arguments{QStringLiteral("--child")};
+        if (review) arguments << QStringLiteral("--review");
+        child.start(QCoreApplication::applicationFilePath(), arguments);
         QVERIFY(child.waitForReadyRead(15000));
         QCOMPARE(child.readLine().trimmed(), QByteArray("ready"));
         ::kill(pid_t(child.processId()), signal);
@@ -83,8 +115,54 @@ private slots:
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 0);
         auto store = std::make_unique<ModelContainer>(storePathUnder(childHome.path() + "/data"));
-        QCOMPARE(store->mainContext().tasks().size(), size_t(1));
-        QCOMPARE(store->mainContext().tasks()[0]->title(), QStringLiteral("Unsaved at the signal"));
+        QStringList titles;
+        for (const auto& task : store->mainContext().tasks())
+            titles << task->title();
+        QVERIFY2(titles.contains(QStringLiteral("Unsaved at the signal")),
+                 qPrintable(titles.join('|')));
+        QCOMPARE(titles.size(), review ? 2 : 1);
+    }
+
+    void windowIsCentredOverAnotherAndKeptOnScreen_data() {
+        QTest::addColumn<QRect>("over");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QPoint>("topLeft");
+        const QRect screen(0, 0, 1920, 1080);
+        QTest::newRow("centred") << QRect(100, 100, 1180, 780) << QSize(480, 560)
+                                 << QPoint(450, 210);
+        QTest::newRow("main window past the right edge")
+            << QRect(1500, 100, 1180, 780) << QSize(480, 560) << QPoint(1440, 210);
+        QTest::newRow("main window above the top")
+            << QRect(200, -700, 1180, 780) << QSize(480, 560) << QPoint(550, 0);
+        QTest::newRow("larger than the screen")
+            << QRect(0, 0, 1920, 1080) << QSize(2000, 1200) << QPoint(0, 0);
+    }
+    void windowIsCentredOverAnotherAndKeptOnScreen() {
+        QFETCH(QRect, over);
+        QFETCH(QSize, size);
+        QFETCH(QPoint, topLeft);
+        QCOMPARE(centredWithin(over, size, QRect(0, 0, 1920, 1080)), topLeft);
+        // A second screen to the right keeps its own edges.
+        QCOMPARE(centredWithin(over.translated(1920, 0), size, QRect(1920, 0, 1920, 1080)),
+                 topLeft + QPoint(1920, 0));
+    }
+
+    void settingsOpenOverTheMainWindow() {
+        QuilletApp app;
+        MainWindow* window = app.showMainWindow();
+        window->resize(700, 500);
+        window->move(40, 30);
+        app.showSettings();
+        auto* settings = qobject_cast<SettingsWindow*>([] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (qobject_cast<SettingsWindow*>(w) && w->isVisible()) return w;
+            return static_cast<QWidget*>(nullptr);
+        }());
+        QVERIFY(settings);
+        const QRect screen = window->screen()->availableGeometry();
+        QVERIFY(screen.contains(settings->frameGeometry()));
+        QVERIFY(std::abs(settings->frameGeometry().center().x() -
+                         window->frameGeometry().center().x()) <= 1);
     }
 
     void syncSwitchReplacesTheStoreLive() {
@@ -112,7 +190,8 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    if (argc > 1 && qstrcmp(argv[1], "--child") == 0) return runChild(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--child") == 0)
+        return runChild(argc, argv, argc > 2 && qstrcmp(argv[2], "--review") == 0);
     quillet::test::isolateUserFolders();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quillet"));

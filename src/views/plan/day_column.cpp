@@ -1,5 +1,6 @@
 #include "views/plan/day_column.h"
 #include "look/palette.h"
+#include "look/tabular_digits.h"
 #include "look/text_style.h"
 #include "views/plan/week_board.h"
 #include <QDragEnterEvent>
@@ -57,8 +58,8 @@ protected:
     }
 };
 
-QFont tabular(QFont font) {
-    return font;
+QFont tabular(const QFont& font) {
+    return withTabularDigits(font);
 }
 
 // The dashed box of a column without tasks.

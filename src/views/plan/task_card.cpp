@@ -1,5 +1,6 @@
 #include "views/plan/task_card.h"
 #include "look/palette.h"
+#include "look/tabular_digits.h"
 #include "look/priority_tint.h"
 #include "look/text_style.h"
 #include "views/plan/check_circle.h"
@@ -76,7 +77,7 @@ TaskCard::TaskCard(TaskPtr task, Actions actions, QWidget* parent)
     title_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
 
     QFont number = textFont(TextStyle::subheadline, QFont::DemiBold);
-    priority_->setFont(number);
+    priority_->setFont(withTabularDigits(number));
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(padding, padding, padding, padding + shadowRoom);
