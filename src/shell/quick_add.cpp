@@ -87,9 +87,10 @@ QString chipStyle(int n, bool selected) {
 
 } // namespace
 
-QuickAdd::QuickAdd(const QDateTime& today, bool defaultsToWeek, AddFunction onAdd,
+QuickAdd::QuickAdd(const QDateTime& today, int weekStart, bool defaultsToWeek, AddFunction onAdd,
                    std::function<void()> onClose, QWidget* parent)
-    : QWidget(parent), today_(today), onAdd_(std::move(onAdd)), onClose_(std::move(onClose)),
+    : QWidget(parent), today_(today), weekStart_(weekStart), onAdd_(std::move(onAdd)),
+      onClose_(std::move(onClose)),
       day_(defaultsToWeek ? std::nullopt : std::optional<QDateTime>(today)) {
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::StrongFocus);
@@ -98,8 +99,12 @@ QuickAdd::QuickAdd(const QDateTime& today, bool defaultsToWeek, AddFunction onAd
         refreshChips();
         update();
     });
-    // The title field takes the focus shortly after the panel appears.
-    QTimer::singleShot(60, field_, [this] { field_->setFocus(Qt::OtherFocusReason); });
+    // The title field takes the focus shortly after the panel appears, unless the panel is
+    // already on its way out (closed at once): the focus has gone back to the page then.
+    QTimer::singleShot(60, field_, [this] {
+        if (!testAttribute(Qt::WA_TransparentForMouseEvents))
+            field_->setFocus(Qt::OtherFocusReason);
+    });
     field_->setFocus(Qt::OtherFocusReason);
 }
 
@@ -127,6 +132,7 @@ void QuickAdd::buildCard() {
     circle->setFont(circleFont);
     field_ = new QLineEdit;
     field_->setPlaceholderText(QStringLiteral("New task"));
+    field_->setMaxLength(quickAddMaxLength);
     field_->setFrame(false);
     QFont fieldFont = field_->font();
     fieldFont.setPixelSize(22);
@@ -168,7 +174,7 @@ void QuickAdd::buildCard() {
     dayValues_.push_back(std::nullopt);
     dayMenu_->insertSeparator(1);
     dayValues_.push_back(std::nullopt); // the separator's row
-    for (const QDateTime& d : remainingWorkDays(today_)) {
+    for (const QDateTime& d : remainingWorkDays(today_, weekStart_)) {
         const QString label = sameInstant(d, today_) ? QStringLiteral("Today")
                                                      : QLocale().dayName(localDate(d).dayOfWeek(),
                                                                          QLocale::LongFormat);

@@ -5,19 +5,21 @@
 
 namespace quillet {
 class Dock;
-}
+class Planner;
+} // namespace quillet
 
 namespace quillet {
 
 // The frame of the main window: the selected tab's page, the tab bar along the bottom and the
-// quick-add panel over everything. Owns the window's tab and its four actions.
+// quick-add panel over everything. Owns the window's tab; draws the planner's state and hands
+// the window's actions to it.
 class WindowShell : public QWidget {
     Q_OBJECT
 public:
-    explicit WindowShell(ModelContext& context, QWidget* parent = nullptr);
+    // Follows the planner's state from now on (and plays the bloom it asks for).
+    explicit WindowShell(Planner& planner, QWidget* parent = nullptr);
 
-    void setState(const ShellState& state);
-    void setContext(ModelContext& context);
+    Planner& planner() const { return *planner_; }
     const ShellState& state() const { return state_; }
 
     Tab tab() const { return tab_; }
@@ -36,11 +38,7 @@ public:
     FocusedValues focusedValues();
 
     void newItem();
-    void spreadWeek();
-    void replanWeek();
-    void addTask(const QString& title, qint64 priority, const std::optional<QDateTime>& day);
     void closeQuickAdd();
-    bool weekIsPlanned() const;
     void dailyOnChanged(bool dailyOn);
 
 signals:
@@ -54,14 +52,16 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    // Connects what a page asks of the shell: sounds and the new-item action.
+    void adopt(TabPage* page);
+    void setState(const ShellState& state);
     void showPage();
     // What the pages may ask of the shell.
     ShellActions pageActions();
     void updateDock();
     void layoutOverlays();
-    double currentWeekStart() const;
 
-    ModelContext* context_;
+    Planner* planner_;
     ShellState state_;
     Tab tab_ = Tab::today;
     bool adding_ = false;

@@ -10,13 +10,17 @@ class TabPage : public QWidget {
 public:
     using QWidget::QWidget;
     virtual void setState(const ShellState& state, ModelContext& context) = 0;
-    // The shell's actions, handed over once when the page is made.
-    virtual void setActions(const ShellActions& actions) { actions_ = actions; }
     // The Daily tab focuses its add field each time this is called.
     virtual void addRequested() {}
 
-protected:
-    ShellActions actions_;
+signals:
+    // The page asks the shell for a sound: the bloom, or else the ding.
+    void chimeRequested(bool bloom);
+    // The page asks the shell for its new-item action (quick add).
+    void newItemRequested();
+    // The page asks the shell to spread the Unplanned tasks, or to re-plan the week.
+    void spreadWeekRequested();
+    void replanWeekRequested();
 };
 
 } // namespace quillet

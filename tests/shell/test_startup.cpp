@@ -1,6 +1,7 @@
 // The program as a whole process: opening the store, failing to, and quitting on signals.
 #include "model/model_container.h"
 #include "model/settings.h"
+#include "services/backup.h"
 #include "shell/main_window.h"
 #include "shell/quillet_app.h"
 #include "shell/quit_on_signals.h"
@@ -12,6 +13,7 @@
 #include "views/plan/review_sheet.h"
 #include <QCloseEvent>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTimer>
@@ -165,8 +167,36 @@ private slots:
                          window->frameGeometry().center().x()) <= 1);
     }
 
-    void syncSwitchReplacesTheStoreLive() {
+    void stagedFileThatIsNoBackupIsNotAppliedAtLaunch() {
         Settings::shared().remove(QStringLiteral("iCloudSync"));
+        QStringList titles;
+        {
+            ModelContainer store(storeURL());
+            store.mainContext().insert(std::make_shared<TodoTask>(QStringLiteral("Kept")));
+            store.mainContext().save();
+            for (const TaskPtr& task : store.mainContext().tasks())
+                titles << task->title();
+        }
+        const QString staged = Backup::stagingPath(storeURL());
+        QFile empty(staged);
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.close();
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("restore was not applied"));
+        {
+            QuilletApp app;
+            QStringList after;
+            for (const TaskPtr& task : app.container().mainContext().tasks())
+                after << task->title();
+            QCOMPARE(after, titles);
+            QVERIFY(!QFileInfo::exists(staged));
+        }
+        for (const char* suffix : {"", "-wal", "-shm"}) // the next test starts with no store
+            QFile::remove(storeURL() + QLatin1String(suffix));
+    }
+
+    void syncSwitchReplacesTheStoreLive() {
+        Settings::shared().remove(SettingsKey::iCloudSync);
         QuilletApp app;
         QVERIFY(!app.container().isMirrored());
         app.container().mainContext().insert(
@@ -175,14 +205,14 @@ private slots:
         RootView* root = window->rootView();
         QSignalSpy replaced(&app, &QuilletApp::containerReplaced);
 
-        Settings::shared().setValue(QStringLiteral("iCloudSync"), true);
+        Settings::shared().setICloudSync(true);
         QCOMPARE(replaced.count(), 1);
         QVERIFY(app.container().isMirrored());
         QCOMPARE(&window->context(), &app.container().mainContext());
         QCOMPARE(root->shell()->state().tasks.size(), size_t(1));
         QCOMPARE(root->shell()->state().tasks[0]->title(), QStringLiteral("Survives the switch"));
 
-        Settings::shared().setValue(QStringLiteral("iCloudSync"), false);
+        Settings::shared().setICloudSync(false);
         QCOMPARE(replaced.count(), 2);
         QVERIFY(!app.container().isMirrored());
         QCOMPARE(root->shell()->state().tasks.size(), size_t(1));

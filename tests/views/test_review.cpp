@@ -22,6 +22,7 @@ namespace {
 // A Wednesday; with the default week (from Sunday) last week ended on Saturday the 9th.
 const QDateTime today = QDate(2024, 3, 13).startOfDay();
 const QDateTime lastThursday = QDate(2024, 3, 7).startOfDay();
+const int weekStart = 1; // Sunday
 } // namespace
 
 class ReviewTest : public QObject {
@@ -36,7 +37,7 @@ class ReviewTest : public QObject {
                                                    lastThursday, lastThursday);
             context().insert(task);
         }
-        return leftovers(context().tasks(), today);
+        return leftovers(context().tasks(), today, weekStart);
     }
 
 private slots:
@@ -157,7 +158,7 @@ private slots:
         QCOMPARE(context().tasks().size(), size_t(6));
 
         // The holder hands the new leftovers; the kept copy is not among them.
-        view.setLeftovers(leftovers(context().tasks(), today), today);
+        view.setLeftovers(leftovers(context().tasks(), today, weekStart), today);
         cards = view.cards();
         QCOMPARE(cards.size(), size_t(3));
         QCOMPARE(cards[0]->task(), all[1]);

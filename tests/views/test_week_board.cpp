@@ -64,10 +64,10 @@ private slots:
     }
 
     void rangeTextRunsFromTheWeekStartToItsSixthWorkDay() {
-        QCOMPARE(weekRangeText(weekInterval(day("2026-03-04"), 1)),
+        QCOMPARE(boardRangeText(weekInterval(day("2026-03-04"), 1)),
                  QStringLiteral("March 1 \u2013 March 7"));
         // Across a change to summer time the last day is still the seventh.
-        QCOMPARE(weekRangeText(weekInterval(day("2026-03-30"), 1)),
+        QCOMPARE(boardRangeText(weekInterval(day("2026-03-30"), 1)),
                  QStringLiteral("March 29 \u2013 April 4"));
     }
 

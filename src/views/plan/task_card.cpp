@@ -1,7 +1,7 @@
 #include "views/plan/task_card.h"
 #include "look/palette.h"
-#include "look/tabular_digits.h"
 #include "look/priority_tint.h"
+#include "look/tabular_digits.h"
 #include "look/text_style.h"
 #include "views/plan/check_circle.h"
 #include "views/plan/week_board.h"

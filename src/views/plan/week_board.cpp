@@ -9,7 +9,7 @@ qreal boardColumnWidth(qreal width) {
     return std::max((width - 2 * boardSidePadding - gaps) / boardColumns, boardMinColumnWidth);
 }
 
-QString weekRangeText(const DateInterval& week) {
+QString boardRangeText(const DateInterval& week) {
     const QLocale locale;
     const QString format = QStringLiteral("MMMM d");
     return locale.toString(localDate(week.start), format) + QStringLiteral(" \u2013 ") +

@@ -18,7 +18,7 @@ inline constexpr int boardColumns = 7;
 qreal boardColumnWidth(qreal width);
 
 // "March 1 – March 7": the week's first day and its sixth work day, in the user's locale.
-QString weekRangeText(const DateInterval& week);
+QString boardRangeText(const DateInterval& week);
 
 // A column's count: the number of tasks for Unplanned (`day` none), "done/total" for a day;
 // empty when the column has no task.

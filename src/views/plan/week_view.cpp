@@ -1,9 +1,11 @@
 #include "views/plan/week_view.h"
 #include "look/page_header.h"
 #include "look/palette.h"
-#include "model/settings.h"
+#include "look/sheet_host.h"
 #include "model/week_rules.h"
 #include "views/plan/day_column.h"
+#include "views/plan/follow_up_sheet.h"
+#include "views/plan/task_editor.h"
 #include "views/plan/task_menu.h"
 #include "views/plan/week_board.h"
 #include <QHBoxLayout>
@@ -52,12 +54,8 @@ WeekView::WeekView(QWidget* parent)
                 .arg(Palette::accent().name()));
     });
     spread_->hide();
-    connect(replan_, &QPushButton::clicked, this, [this] {
-        if (actions_.replanWeek) actions_.replanWeek();
-    });
-    connect(spread_, &QPushButton::clicked, this, [this] {
-        if (actions_.spreadWeek) actions_.spreadWeek();
-    });
+    connect(replan_, &QPushButton::clicked, this, &TabPage::replanWeekRequested);
+    connect(spread_, &QPushButton::clicked, this, &TabPage::spreadWeekRequested);
 
     header_ = new PageHeader(QStringLiteral("This week"), QString(), buttons);
     header_->setContentsMargins(40, 0, 40, 0);
@@ -92,17 +90,15 @@ void WeekView::setState(const ShellState& state, ModelContext& context) {
 void WeekView::render() {
     if (!state_) return;
     const ShellState& state = *state_;
-    const DateInterval week = weekInterval(state.today, Settings::shared().resetWeekday());
-    header_->setSubtitle(weekRangeText(week));
+    const DateInterval week = weekInterval(state.today, state.weekStart);
+    header_->setSubtitle(boardRangeText(week));
     const TaskList unplanned = unplannedTasks(state.tasks);
     spread_->setVisible(!unplanned.empty());
 
     TaskCard::Actions actions;
     actions.edit = [this](const TaskPtr& task) { edit(task); };
     actions.followUp = [this](const TaskPtr& task) { followUp(task); };
-    actions.ding = [this] {
-        if (actions_.chime) actions_.chime(false);
-    };
+    actions.ding = [this] { emit chimeRequested(false); };
     actions.menu = [this](const TaskPtr& task, const QPoint& at) { showMenu(task, at); };
     actions.dragging = [this](bool dragging) {
         dragging_ = dragging;
@@ -196,13 +192,25 @@ void WeekView::scrollToToday() {
 void WeekView::showMenu(const TaskPtr& task, const QPoint& at) {
     if (!context_ || !state_) return;
     TaskMenu menu(
-        {task}, state_->today, [this](const TaskPtr& t) { edit(t); },
+        {task}, state_->today, state_->weekStart, [this](const TaskPtr& t) { edit(t); },
         [this](const TaskPtr& t) { followUp(t); }, *context_);
     menu.makeMenu(this)->popup(at);
 }
 
-void WeekView::edit(const TaskPtr&) {}
+void WeekView::edit(const TaskPtr& task) {
+    SheetHost* host = SheetHost::of(this);
+    if (!task || !context_ || !state_ || !host || editing_) return;
+    editing_ = new TaskEditor(task, state_->today, state_->weekStart, *context_);
+    connect(editing_, &TaskEditor::chimeRequested, this, &TabPage::chimeRequested);
+    host->present(editing_, editing_->sheetSize());
+}
 
-void WeekView::followUp(const TaskPtr&) {}
+void WeekView::followUp(const TaskPtr& task) {
+    SheetHost* host = SheetHost::of(this);
+    if (!task || !context_ || !state_ || !host || followingUp_) return;
+    followingUp_ = new FollowUpSheet(task, state_->today, state_->weekStart, *context_, [] {});
+    connect(followingUp_, &FollowUpSheet::chimeRequested, this, &TabPage::chimeRequested);
+    host->present(followingUp_, FollowUpSheet::sheetSize());
+}
 
 } // namespace quillet

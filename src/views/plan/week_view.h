@@ -10,6 +10,8 @@ class QScrollArea;
 namespace quillet {
 
 class DayColumn;
+class FollowUpSheet;
+class TaskEditor;
 class PageHeader;
 
 // The Week tab: "This week" with its date range and the two plan buttons, then the board of
@@ -55,6 +57,8 @@ private:
     bool dragging_ = false;
     bool pending_ = false; // a state arrived while a card was being dragged
     bool scrolled_ = false;
+    QPointer<TaskEditor> editing_;
+    QPointer<FollowUpSheet> followingUp_;
 };
 
 } // namespace quillet
