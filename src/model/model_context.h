@@ -1,14 +1,13 @@
 #pragma once
 #include "model/daily_check.h"
 #include "model/daily_task.h"
+#include "model/entity_rows.h"
 #include "model/todo_task.h"
 #include <QObject>
 #include <QTimer>
 #include <unordered_map>
 
 namespace quillet {
-
-class Database;
 
 // What one save wrote, for whoever mirrors the store elsewhere.
 struct SaveSummary {
@@ -74,12 +73,13 @@ private:
 
     template <typename T> void insertRecord(Table<T>& table, const std::shared_ptr<T>& record);
     template <typename T> void removeRecord(Table<T>& table, const std::shared_ptr<T>& record);
+    // A live record of this context made from the row under the cursor.
+    template <typename T> std::shared_ptr<T> adopt(const EntityRows::Cursor& row);
     template <typename T> void load(Table<T>& table);
     template <typename T> bool merge(Table<T>& table);
     template <typename T> bool tableHasChanges(const Table<T>& table) const;
     template <typename T> void detach(Table<T>& table);
     void noteChange();
-    qint64 dataVersion() const;
 
     Database& db_;
     Table<TodoTask> tasks_;

@@ -29,7 +29,35 @@ Database::Database(const QString& path, Mode mode) {
 }
 
 Database::~Database() {
+    cache_.clear(); // every statement is finalized before its connection closes
     sqlite3_close_v2(db_);
+}
+
+CachedStatement Database::cached(const QByteArray& sql) {
+    CacheEntry& entry = cache_[sql];
+    if (!entry.statement) {
+        try {
+            entry.statement = std::make_unique<Statement>(*this, sql.constData());
+        } catch (...) {
+            cache_.erase(sql);
+            throw;
+        }
+    }
+    if (entry.onLoan)
+        return CachedStatement(nullptr, nullptr,
+                               std::make_unique<Statement>(*this, sql.constData()));
+    entry.statement->reset();
+    entry.onLoan = true;
+    return CachedStatement(entry.statement.get(), &entry.onLoan, nullptr);
+}
+
+CachedStatement::CachedStatement(Statement* statement, bool* onLoan, std::unique_ptr<Statement> own)
+    : statement_(own ? own.get() : statement), onLoan_(onLoan), own_(std::move(own)) {}
+
+CachedStatement::~CachedStatement() {
+    if (own_) return;
+    statement_->reset();
+    *onLoan_ = false;
 }
 
 void Database::exec(const char* sql) {
@@ -90,6 +118,9 @@ void Statement::reset() {
 
 bool Statement::isNull(int column) const {
     return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+}
+bool Statement::isInteger(int column) const {
+    return sqlite3_column_type(stmt_, column) == SQLITE_INTEGER;
 }
 qint64 Statement::integer(int column) const {
     return sqlite3_column_int64(stmt_, column);

@@ -1,10 +1,16 @@
 #pragma once
 #include <QByteArray>
+#include <QHashFunctions>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <sqlite3.h>
+#include <unordered_map>
 
 namespace quillet {
+
+class Statement;
+class CachedStatement;
 
 // Owns one SQLite connection. Every call that fails throws StoreError with SQLite's message.
 class Database {
@@ -22,9 +28,23 @@ public:
     // SQLite's (extended) result code behind the last StoreError thrown for this connection.
     int lastFailureCode() const { return lastFailure_; }
 
+    // The connection's statement for `sql`, prepared the first time that text is asked for and
+    // reused after (prepare-or-reset). Throws StoreError when it can't be prepared.
+    CachedStatement cached(const QByteArray& sql);
+
 private:
+    friend class CachedStatement;
+    struct SqlHash {
+        size_t operator()(const QByteArray& sql) const noexcept { return qHash(sql); }
+    };
+    struct CacheEntry {
+        std::unique_ptr<Statement> statement;
+        bool onLoan = false;
+    };
+
     sqlite3* db_ = nullptr;
     mutable int lastFailure_ = SQLITE_OK;
+    std::unordered_map<QByteArray, CacheEntry, SqlHash> cache_; // nodes stay put while on loan
 };
 
 // Owns one prepared statement; values are always bound, never spliced into the text.
@@ -45,6 +65,8 @@ public:
     void reset();
 
     bool isNull(int column) const;
+    // Whether the column holds an integer (not text, a real, a blob or NULL).
+    bool isInteger(int column) const;
     qint64 integer(int column) const;
     double real(int column) const;
     QString text(int column) const;
@@ -53,6 +75,27 @@ public:
 private:
     const Database& db_;
     sqlite3_stmt* stmt_ = nullptr;
+};
+
+// A statement of a connection's cache, on loan for one use: handed out with its bindings
+// cleared, and reset when the loan ends, so no read stays open between uses. A text asked for
+// again while its statement is on loan gets a statement of its own for that loan.
+class CachedStatement {
+public:
+    ~CachedStatement();
+    CachedStatement(const CachedStatement&) = delete;
+    CachedStatement& operator=(const CachedStatement&) = delete;
+
+    Statement& operator*() const { return *statement_; }
+    Statement* operator->() const { return statement_; }
+
+private:
+    friend class Database;
+    CachedStatement(Statement* statement, bool* onLoan, std::unique_ptr<Statement> own);
+
+    Statement* statement_;
+    bool* onLoan_;                   // the cache entry's flag; null for a statement of its own
+    std::unique_ptr<Statement> own_; // set when the cached one was already on loan
 };
 
 // RAII transaction: rolls back unless committed.

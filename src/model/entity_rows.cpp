@@ -1,0 +1,158 @@
+#include "model/entity_rows.h"
+#include "model/store_date.h"
+
+namespace quillet {
+
+namespace {
+
+constexpr int rowColumns = 2; // Z_PK and Z_OPT come before the fields
+
+QByteArray fieldList(const Entity& entity) {
+    QByteArray list;
+    for (const Column& c : entity.columns)
+        list += QByteArray(", ") + c.name;
+    return list;
+}
+
+QByteArray selectSql(const Entity& entity, const char* tail) {
+    return "SELECT Z_PK, Z_OPT" + fieldList(entity) + " FROM " + entity.table + tail;
+}
+
+FieldValue readColumn(const Statement& row, int column, ColumnType type) {
+    if (row.isNull(column)) return {};
+    switch (type) {
+    case ColumnType::Uuid: {
+        const QByteArray bytes = row.blob(column);
+        if (bytes.size() != 16) return {}; // not a UUID: none
+        return QUuid::fromRfc4122(bytes);
+    }
+    case ColumnType::Text:
+        return row.text(column);
+    case ColumnType::Integer:
+        return row.integer(column);
+    case ColumnType::Date:
+        return fromStoreSeconds(row.real(column));
+    }
+    return {};
+}
+
+void bindValue(Statement& statement, int index, const FieldValue& value) {
+    std::visit(
+        [&](const auto& v) {
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, std::monostate>)
+                statement.bindNull(index);
+            else if constexpr (std::is_same_v<V, QUuid>)
+                statement.bind(index, v.toRfc4122());
+            else if constexpr (std::is_same_v<V, QString>)
+                statement.bind(index, v);
+            else if constexpr (std::is_same_v<V, qint64>)
+                statement.bind(index, v);
+            else
+                statement.bind(index, toStoreSeconds(v));
+        },
+        value);
+}
+
+} // namespace
+
+FieldMask allFields(const Entity& entity) {
+    return entity.columns.size() >= 32 ? ~FieldMask(0)
+                                       : (FieldMask(1) << entity.columns.size()) - 1;
+}
+
+EntityRows::EntityRows(Database& db, const Entity& entity) : db_(db), entity_(entity) {}
+
+EntityRows::Cursor::Cursor(Database& db, const Entity& entity)
+    : entity_(entity), select_(db.cached(selectSql(entity, " ORDER BY Z_PK"))) {}
+
+bool EntityRows::Cursor::next() {
+    while (select_->step())
+        if (select_->isInteger(0) && select_->integer(0) > 0) return true;
+    return false;
+}
+
+qint64 EntityRows::Cursor::pk() const {
+    return select_->integer(0);
+}
+
+qint64 EntityRows::Cursor::version() const {
+    return select_->integer(1);
+}
+
+FieldValue EntityRows::Cursor::value(size_t field) const {
+    return readColumn(*select_, int(field) + rowColumns, entity_.columns[field].type);
+}
+
+std::vector<FieldValue> EntityRows::Cursor::values() const {
+    std::vector<FieldValue> values;
+    values.reserve(entity_.columns.size());
+    for (size_t i = 0; i < entity_.columns.size(); ++i)
+        values.push_back(value(i));
+    return values;
+}
+
+std::optional<StoredRow> EntityRows::read(qint64 pk) {
+    CachedStatement select = db_.cached(selectSql(entity_, " WHERE Z_PK = ?"));
+    select->bind(1, pk);
+    if (!select->step()) return std::nullopt;
+    StoredRow row{pk, select->integer(1), {}};
+    row.values.reserve(entity_.columns.size());
+    for (size_t i = 0; i < entity_.columns.size(); ++i)
+        row.values.push_back(readColumn(*select, int(i) + rowColumns, entity_.columns[i].type));
+    return row;
+}
+
+std::optional<qint64> EntityRows::version(qint64 pk) {
+    CachedStatement select =
+        db_.cached(QByteArray("SELECT Z_OPT FROM ") + entity_.table + " WHERE Z_PK = ?");
+    select->bind(1, pk);
+    return select->step() ? std::optional<qint64>(select->integer(0)) : std::nullopt;
+}
+
+qint64 EntityRows::insert(const std::vector<FieldValue>& values) {
+    QByteArray sql = QByteArray("INSERT INTO ") + entity_.table + " (Z_ENT, Z_OPT" +
+                     fieldList(entity_) + ") VALUES (?, 1";
+    for (size_t i = 0; i < entity_.columns.size(); ++i)
+        sql += ", ?";
+    sql += ")";
+    CachedStatement insert = db_.cached(sql);
+    insert->bind(1, qint64(entity_.number));
+    for (size_t i = 0; i < entity_.columns.size(); ++i)
+        bindValue(*insert, int(i) + 2, values[i]);
+    insert->step();
+    return sqlite3_last_insert_rowid(db_.handle());
+}
+
+std::optional<qint64> EntityRows::update(qint64 pk, const std::vector<FieldValue>& values,
+                                         FieldMask fields) {
+    QByteArray sql = QByteArray("UPDATE ") + entity_.table + " SET Z_OPT = Z_OPT + 1";
+    for (size_t i = 0; i < entity_.columns.size(); ++i)
+        if (fields & (FieldMask(1) << i))
+            sql += QByteArray(", ") + entity_.columns[i].name + " = ?";
+    sql += " WHERE Z_PK = ? RETURNING Z_OPT";
+    CachedStatement update = db_.cached(sql);
+    int index = 1;
+    for (size_t i = 0; i < entity_.columns.size(); ++i)
+        if (fields & (FieldMask(1) << i)) bindValue(*update, index++, values[i]);
+    update->bind(index, pk);
+    std::optional<qint64> version;
+    if (update->step()) version = update->integer(0);
+    while (update->step()) {
+    }
+    return version;
+}
+
+void EntityRows::remove(qint64 pk) {
+    CachedStatement remove =
+        db_.cached(QByteArray("DELETE FROM ") + entity_.table + " WHERE Z_PK = ?");
+    remove->bind(1, pk);
+    remove->step();
+}
+
+qint64 dataVersion(Database& db) {
+    CachedStatement pragma = db.cached("PRAGMA data_version");
+    return pragma->step() ? pragma->integer(0) : 0;
+}
+
+} // namespace quillet
