@@ -12,7 +12,7 @@ ModelContext::ModelContext(Database& db, QObject* parent) : QObject(parent), db_
     load(checks_);
     lastDataVersion_ = dataVersion(db_);
     autosave_.setSingleShot(true);
-    autosave_.setInterval(500);
+    autosave_.setInterval(defaultAutosaveDeadlineMs);
     connect(&autosave_, &QTimer::timeout, this, [this] {
         try {
             save();
@@ -121,7 +121,8 @@ void ModelContext::recordChanged(Record*) {
 }
 
 void ModelContext::noteChange() {
-    if (autosave_.interval() > 0) autosave_.start();
+    // A deadline, not a debounce: later changes never put off the save of the first one.
+    if (autosave_.interval() > 0 && !autosave_.isActive()) autosave_.start();
     if (changePending_) return;
     changePending_ = true;
     QMetaObject::invokeMethod(

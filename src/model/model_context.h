@@ -20,11 +20,15 @@ struct SaveSummary {
 };
 
 // The live records of one store connection. Lists are in store order; records are shared
-// pointers handed out as they are (no copies). Changes are saved on their own shortly after
-// they happen; commits made by other connections on the same file are merged in.
+// pointers handed out as they are (no copies). Changes are saved on their own at most half a
+// second after the first unsaved one; commits made by other connections on the same file are merged
+// in.
 class ModelContext : public QObject {
     Q_OBJECT
 public:
+    // How long after the first unsaved change autosave writes, unless set otherwise.
+    static constexpr int defaultAutosaveDeadlineMs = 500;
+
     explicit ModelContext(Database& db, QObject* parent = nullptr);
     ~ModelContext() override;
 
@@ -51,7 +55,8 @@ public:
     // store. Records handed out before are left detached.
     void discardChanges();
 
-    // Autosave delay in milliseconds; 0 or less turns autosave off.
+    // Autosave deadline in milliseconds: pending changes are saved this long after the first
+    // unsaved change, however many follow. 0 or less turns autosave off.
     void setAutosaveDelay(int ms);
     // How often to look for other connections' commits; 0 or less turns the watch off.
     void setRefreshInterval(int ms);

@@ -3,6 +3,7 @@
 #include "model/store_error.h"
 #include "platform/mirrored_container.h"
 #include "test_support.h"
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <set>
@@ -133,6 +134,38 @@ private slots:
         auto other = std::make_unique<ModelContainer>(path());
         QCOMPARE(other->mainContext().tasks().size(), size_t(1));
         QCOMPARE(other->mainContext().tasks()[0]->title(), QStringLiteral("y"));
+    }
+
+    void steadyEditsReachTheFileWithinAboutASecond() {
+        constexpr int editEveryMs = 100;
+        constexpr int edits = 30;
+        constexpr qint64 inFileWithinMs = 1000;
+        auto container = std::make_unique<ModelContainer>(path());
+        auto& ctx = container->mainContext();
+        auto task = std::make_shared<TodoTask>(QStringLiteral("0"));
+        ctx.insert(task);
+        Database reader(path(), Database::Mode::ReadOnly);
+        auto stored = [&] {
+            Statement title(reader, "SELECT ZTITLE FROM ZTODOTASK");
+            return title.step() ? title.text(0).toInt() : -1;
+        };
+        QElapsedTimer clock;
+        clock.start();
+        std::vector<qint64> madeAt{0}; // edit i was made at madeAt[i]
+        for (int i = 1; i <= edits; ++i) {
+            task->setTitle(QString::number(i));
+            madeAt.push_back(clock.elapsed());
+            QTest::qWait(editEveryMs);
+            const int inFile = stored();
+            const qint64 now = clock.elapsed();
+            for (int made = 0; made < int(madeAt.size()); ++made)
+                if (now - madeAt[size_t(made)] >= inFileWithinMs)
+                    QVERIFY2(inFile >= made, qPrintable(QStringLiteral("edit %1 of %2 ms ago is "
+                                                                       "not in the file (%3)")
+                                                            .arg(made)
+                                                            .arg(now - madeAt[size_t(made)])
+                                                            .arg(inFile)));
+        }
     }
 
     void changesAreCoalescedIntoOneNotification() {
