@@ -7,10 +7,7 @@
 namespace quillet {
 
 ModelContext::ModelContext(Database& db, QObject* parent) : QObject(parent), db_(db) {
-    load(tasks_);
-    load(dailies_);
-    load(checks_);
-    lastDataVersion_ = dataVersion(db_);
+    loadAll();
     autosave_.setSingleShot(true);
     autosave_.setInterval(defaultAutosaveDeadlineMs);
     connect(&autosave_, &QTimer::timeout, this, [this] {
@@ -69,6 +66,16 @@ template <typename T> void ModelContext::load(Table<T>& table) {
     EntityRows::Cursor row = EntityRows(db_, T::entity()).scan();
     while (row.next())
         table.live.push_back(adopt<T>(row));
+}
+
+void ModelContext::loadAll() {
+    // The count first: a commit that lands while the tables are read is merged at the next
+    // look instead of being missed.
+    lastDataVersion_ = dataVersion(db_);
+    ReadTransaction snapshot(db_); // the three tables as of one moment
+    load(tasks_);
+    load(dailies_);
+    load(checks_);
 }
 
 template <typename T>
@@ -145,27 +152,20 @@ bool ModelContext::hasChanges() const {
     return tableHasChanges(tasks_) || tableHasChanges(dailies_) || tableHasChanges(checks_);
 }
 
-void ModelContext::save() {
-    struct Written {
-        Record* record;
-        qint64 pk;
-        qint64 version;
-    };
-    std::vector<Written> written;
-    SaveSummary summary;
-
+ModelContext::Written ModelContext::writePending() {
+    Written written;
     auto writeTable = [&](auto& table) {
         using T = typename std::decay_t<decltype(table.live)>::value_type::element_type;
         const Entity& entity = T::entity();
         EntityRows rows(db_, entity);
         for (qint64 pk : table.pendingDeletes) {
             rows.remove(pk);
-            summary.deleted.push_back({&entity, pk});
+            written.summary.deleted.push_back({&entity, pk});
         }
         for (const auto& record : table.live) {
             if (record->pk_ == 0) {
-                written.push_back({record.get(), rows.insert(record->values_), 1});
-                summary.written.push_back(record);
+                written.rows.push_back({record.get(), rows.insert(record->values_), 1});
+                written.summary.written.push_back(record);
             } else if (record->dirty_ != 0) {
                 // A row deleted meanwhile by another connection returns nothing; the next
                 // refresh drops the record.
@@ -174,21 +174,19 @@ void ModelContext::save() {
                 // Another connection wrote this row since we read it: its other fields must
                 // be read again at the next merge.
                 if (version != record->version_ + 1) version = -1;
-                written.push_back({record.get(), record->pk_, version});
-                summary.written.push_back(record);
+                written.rows.push_back({record.get(), record->pk_, version});
+                written.summary.written.push_back(record);
             }
         }
     };
+    writeTable(tasks_);
+    writeTable(dailies_);
+    writeTable(checks_);
+    return written;
+}
 
-    if (!hasChanges()) return;
-    {
-        Transaction transaction(db_);
-        writeTable(tasks_);
-        writeTable(dailies_);
-        writeTable(checks_);
-        transaction.commit();
-    }
-    for (const Written& w : written) {
+void ModelContext::markWritten(const Written& written) {
+    for (const WrittenRow& w : written.rows) {
         w.record->pk_ = w.pk;
         w.record->version_ = w.version;
         w.record->dirty_ = 0;
@@ -196,12 +194,34 @@ void ModelContext::save() {
     tasks_.pendingDeletes.clear();
     dailies_.pendingDeletes.clear();
     checks_.pendingDeletes.clear();
-    emit saved(summary);
+    emit saved(written.summary);
+}
+
+void ModelContext::save() {
+    if (!hasChanges()) return;
+    Written written;
+    {
+        Transaction transaction(db_);
+        written = writePending();
+        transaction.commit();
+    }
+    markWritten(written);
+}
+
+void ModelContext::readModifyWrite(const std::function<void()>& edit) {
+    Written written;
+    {
+        Transaction transaction(db_); // BEGIN IMMEDIATE: other writers wait until the commit
+        takeInOtherCommits();
+        edit();
+        written = writePending();
+        transaction.commit();
+    }
+    markWritten(written);
 }
 
 bool ModelContext::refresh() {
-    const qint64 version = dataVersion(db_);
-    if (version == lastDataVersion_) return false;
+    if (dataVersion(db_) == lastDataVersion_) return false;
     if (hasChanges()) {
         try {
             save(); // writes only changed fields, so nothing of the other commit is undone
@@ -209,6 +229,12 @@ bool ModelContext::refresh() {
             // Still merged below; unsaved fields keep their local values.
         }
     }
+    return takeInOtherCommits();
+}
+
+bool ModelContext::takeInOtherCommits() {
+    const qint64 version = dataVersion(db_);
+    if (version == lastDataVersion_) return false;
     lastDataVersion_ = version;
     const bool changedTasks = merge(tasks_);
     const bool changedDailies = merge(dailies_);
@@ -219,18 +245,16 @@ bool ModelContext::refresh() {
 }
 
 void ModelContext::discardChanges() {
-    auto reset = [this](auto& table) {
+    auto clear = [this](auto& table) {
         detach(table);
         table.live.clear();
         table.pendingDeletes.clear();
-        load(table);
     };
     autosave_.stop();
-    dirtyRecords_.clear();
-    reset(tasks_);
-    reset(dailies_);
-    reset(checks_);
-    lastDataVersion_ = dataVersion(db_);
+    clear(tasks_);
+    clear(dailies_);
+    clear(checks_);
+    loadAll();
     noteChange();
 }
 

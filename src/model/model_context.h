@@ -5,6 +5,7 @@
 #include "model/todo_task.h"
 #include <QObject>
 #include <QTimer>
+#include <functional>
 #include <unordered_map>
 
 namespace quillet {
@@ -47,6 +48,13 @@ public:
     // Writes every pending change in one transaction; throws StoreError and keeps the changes
     // pending when it fails.
     void save();
+    // One read-modify-write against the file: inside one BEGIN IMMEDIATE transaction (other
+    // writers wait for it, up to the busy timeout) takes in what other connections committed,
+    // runs `edit` on the records so brought up to date, and writes every pending change. Use it
+    // for a change that depends on what the records hold (a toggle), so concurrent writers
+    // never lose each other's updates. Throws StoreError, or what `edit` throws; then nothing
+    // is written and the changes stay pending.
+    void readModifyWrite(const std::function<void()>& edit);
     // Reads the rows again when another connection has committed since the last look; merges
     // them into the live records (fields with unsaved local edits keep the local value).
     // Returns whether anything changed.
@@ -81,16 +89,34 @@ private:
     // A live record of this context made from the row under the cursor.
     template <typename T> std::shared_ptr<T> adopt(const EntityRows::Cursor& row);
     template <typename T> void load(Table<T>& table);
+    // Reads every table afresh into the (empty) live lists.
+    void loadAll();
     template <typename T> bool merge(Table<T>& table);
     template <typename T> bool tableHasChanges(const Table<T>& table) const;
     template <typename T> void detach(Table<T>& table);
+    // What one write of the pending changes did, to be marked on the records after the commit.
+    struct WrittenRow {
+        Record* record;
+        qint64 pk;
+        qint64 version;
+    };
+    struct Written {
+        std::vector<WrittenRow> rows;
+        SaveSummary summary;
+    };
+    // Writes every pending change inside the caller's transaction.
+    Written writePending();
+    // After the commit: the records are saved, and `saved` is emitted.
+    void markWritten(const Written& written);
+    // Merges what other connections committed since the last look; returns whether anything
+    // changed.
+    bool takeInOtherCommits();
     void noteChange();
 
     Database& db_;
     Table<TodoTask> tasks_;
     Table<DailyTask> dailies_;
     Table<DailyCheck> checks_;
-    std::vector<Record*> dirtyRecords_;
     qint64 lastDataVersion_ = 0;
     bool changePending_ = false;
     QTimer autosave_;

@@ -110,4 +110,17 @@ private:
     bool open_ = true;
 };
 
+// RAII read transaction: every read inside it sees one state of the file; it writes nothing
+// and ends with a rollback.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(Database& db);
+    ~ReadTransaction();
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+private:
+    Database& db_;
+};
+
 } // namespace quillet

@@ -37,14 +37,16 @@ void ToggleTaskIntent::perform(const QString& storePath, const QDateTime& now) c
     const QUuid id = parseID(taskID);
     auto container = std::make_unique<ModelContainer>(storePath);
     ModelContext& context = container->mainContext();
-    // Of several tasks sharing the id, the one the duplicate sweep keeps: the earliest listed,
-    // the first in store order among equals.
-    TaskPtr kept;
-    for (const TaskPtr& task : context.tasks())
-        if (task->id() == id && (!kept || task->listedAt() < kept->listedAt())) kept = task;
-    if (!kept) throw ActionError(QStringLiteral("No task has the id %1.").arg(idText(id)));
-    kept->toggle(now);
-    context.save();
+    // Found and toggled while other writers wait, so two runs at once never lose a toggle.
+    context.readModifyWrite([&] {
+        // Of several tasks sharing the id, the one the duplicate sweep keeps: the earliest
+        // listed, the first in store order among equals.
+        TaskPtr kept;
+        for (const TaskPtr& task : context.tasks())
+            if (task->id() == id && (!kept || task->listedAt() < kept->listedAt())) kept = task;
+        if (!kept) throw ActionError(QStringLiteral("No task has the id %1.").arg(idText(id)));
+        kept->toggle(now);
+    });
 }
 
 void ToggleDailyIntent::perform() const {
@@ -55,14 +57,15 @@ void ToggleDailyIntent::perform(const QString& storePath, const QDateTime& now) 
     const QUuid id = parseID(dailyID);
     auto container = std::make_unique<ModelContainer>(storePath);
     ModelContext& context = container->mainContext();
-    const auto& dailies = context.dailies();
-    const auto daily = std::find_if(dailies.begin(), dailies.end(),
-                                    [&](const DailyPtr& d) { return d->id() == id; });
-    if (daily == dailies.end())
-        throw ActionError(QStringLiteral("No daily has the id %1.").arg(idText(id)));
-    // A copy of the marks: the rule deletes from the context while it walks them.
-    toggleDaily(**daily, startOfDay(now), CheckList(context.checks()), context);
-    context.save();
+    context.readModifyWrite([&] {
+        const auto& dailies = context.dailies();
+        const auto daily = std::find_if(dailies.begin(), dailies.end(),
+                                        [&](const DailyPtr& d) { return d->id() == id; });
+        if (daily == dailies.end())
+            throw ActionError(QStringLiteral("No daily has the id %1.").arg(idText(id)));
+        // A copy of the marks: the rule deletes from the context while it walks them.
+        toggleDaily(**daily, startOfDay(now), CheckList(context.checks()), context);
+    });
 }
 
 } // namespace quillet

@@ -1,4 +1,6 @@
 #include "model/model_container.h"
+#include "model/sqlite_handle.h"
+#include "model/toggle_intents.h"
 #include "test_support.h"
 #include <QProcess>
 
@@ -18,6 +20,28 @@ QString text(const QUuid& id) {
 
 QDateTime today() {
     return QDate::currentDate().startOfDay();
+}
+
+// Child mode: toggles one task and one daily `count` times each, one perform at a time, as
+// that many quillet-action runs would. Exits 0 when every perform succeeded.
+int runToggler(const QStringList& args) {
+    const QString store = args.value(2);
+    const QDateTime now = QDateTime::fromString(args.value(5), Qt::ISODate);
+    const int count = args.value(6).toInt();
+    try {
+        for (int i = 0; i < count; ++i) {
+            ToggleTaskIntent task;
+            task.taskID.value = args.value(3);
+            task.perform(store, now);
+            ToggleDailyIntent daily;
+            daily.dailyID.value = args.value(4);
+            daily.perform(store, now);
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace
@@ -187,6 +211,42 @@ private slots:
         QCOMPARE(c->mainContext().checks().size(), size_t(1));
     }
 
+    void parallelTogglesAllCount() {
+        constexpr int togglesA = 200;
+        constexpr int togglesB = 201;
+        constexpr int otherTasks = 300; // each run reads them all: a wider gap to write into
+        const QDateTime noon(QDate::currentDate(), QTime(12, 0));
+        auto task = std::make_shared<TodoTask>(QStringLiteral("Contended"), 5, std::nullopt);
+        auto daily = std::make_shared<DailyTask>(QStringLiteral("Contended daily"), 0);
+        {
+            auto c = std::make_unique<ModelContainer>(storePath());
+            c->mainContext().insert(task);
+            c->mainContext().insert(daily);
+            for (int i = 0; i < otherTasks; ++i)
+                c->mainContext().insert(std::make_shared<TodoTask>(QString::number(i)));
+            c->mainContext().save();
+        }
+        std::vector<std::unique_ptr<QProcess>> writers;
+        for (int count : {togglesA, togglesB}) {
+            writers.push_back(std::make_unique<QProcess>());
+            writers.back()->start(QCoreApplication::applicationFilePath(),
+                                  {QStringLiteral("--toggler"), storePath(), text(task->id()),
+                                   text(daily->id()), noon.toString(Qt::ISODate),
+                                   QString::number(count)});
+        }
+        for (auto& writer : writers) {
+            QVERIFY(writer->waitForFinished(60000));
+            QVERIFY2(writer->exitStatus() == QProcess::NormalExit && writer->exitCode() == 0,
+                     writer->readAllStandardError().constData());
+        }
+        // An odd number of toggles in all: done, and exactly one mark for the day.
+        auto c = std::make_unique<ModelContainer>(storePath());
+        QCOMPARE(c->mainContext().tasks().size(), size_t(1 + otherTasks));
+        QVERIFY(c->mainContext().tasks()[0]->isDone());
+        QCOMPARE(c->mainContext().checks().size(), size_t(1));
+        QCOMPARE(c->mainContext().checks()[0]->day(), noon.date().startOfDay());
+    }
+
     void storeThatCannotOpenFails() {
         QVERIFY(QDir().mkpath(storePath())); // a folder where the store file belongs
         const Run r = run({QStringLiteral("toggle-task"), text(QUuid::createUuid())});
@@ -195,5 +255,18 @@ private slots:
     }
 };
 
-QUILLET_TEST_MAIN(SystemActionsTest)
+int main(int argc, char** argv) {
+    if (argc > 1 && qstrcmp(argv[1], "--toggler") == 0) {
+        QCoreApplication app(argc, argv);
+        return runToggler(app.arguments());
+    }
+    quillet::test::isolateUserFolders();
+    qputenv("TZ", "Europe/Berlin");
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Quillet"));
+    QApplication::setApplicationName(QStringLiteral("Quillet"));
+    SystemActionsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_system_actions.moc"

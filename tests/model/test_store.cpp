@@ -1,6 +1,8 @@
+#include "model/calendar.h"
 #include "model/settings.h"
 #include "model/sqlite_handle.h"
 #include "model/store_error.h"
+#include "model/store_toggles.h"
 #include "platform/mirrored_container.h"
 #include "test_support.h"
 #include <QElapsedTimer>
@@ -214,6 +216,34 @@ private slots:
         auto third = std::make_unique<ModelContainer>(path());
         QCOMPARE(third->mainContext().tasks()[0]->priority(), 9);
         QVERIFY(third->mainContext().tasks()[0]->completedAt());
+    }
+
+    void windowTogglesStartFromTheFilesLatestState() {
+        auto window = std::make_unique<ModelContainer>(path());
+        auto& ctx = window->mainContext();
+        ctx.setAutosaveDelay(0);
+        ctx.setRefreshInterval(0); // the window has not looked at the file since
+        auto task = std::make_shared<TodoTask>(QStringLiteral("Shared"), 5, std::nullopt);
+        auto daily = std::make_shared<DailyTask>(QStringLiteral("Shared daily"), 0);
+        ctx.insert(task);
+        ctx.insert(daily);
+        ctx.save();
+        const QDateTime day = startOfDay(QDateTime::currentDateTime());
+        {
+            auto action = std::make_unique<ModelContainer>(path());
+            auto& other = action->mainContext();
+            other.tasks()[0]->toggle(QDateTime::currentDateTime());
+            other.insert(std::make_shared<DailyCheck>(daily->id(), day));
+            other.save();
+        }
+        toggleTaskInStore(task, QDateTime::currentDateTime());
+        toggleDailyInStore(ctx, *daily, day);
+        // Both toggles undid the other program's: open again, no mark.
+        auto reader = std::make_unique<ModelContainer>(path());
+        QVERIFY(!reader->mainContext().tasks()[0]->isDone());
+        QCOMPARE(reader->mainContext().checks().size(), size_t(0));
+        QVERIFY(!task->isDone());
+        QCOMPARE(ctx.checks().size(), size_t(0));
     }
 
     void saveWritesOnlyChangedFields() {
