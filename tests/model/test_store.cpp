@@ -314,6 +314,65 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(StoreError, std::make_unique<ModelContainer>(p));
     }
 
+    void refusedStoresAreLeftAsTheyWere_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("newer schema, rollback journal") << "newer"
+                                                        << "schema version 2.0.0";
+        QTest::newRow("newer schema, write-ahead log") << "newer-wal"
+                                                       << "schema version 2.0.0";
+        QTest::newRow("another program's database") << "foreign"
+                                                    << "not a Quillet store";
+        QTest::newRow("damaged file") << "damaged"
+                                      << "";
+    }
+    void refusedStoresAreLeftAsTheyWere() {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        const QString p = dir.filePath("refused-" + kind + ".store");
+        if (kind == "damaged") {
+            QFile f(p);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray("SQLite format 3", 16) + QByteArray(8192, '\x5a'));
+        } else {
+            Database db(p, Database::Mode::ReadWriteCreate);
+            if (kind == "foreign") {
+                db.exec("CREATE TABLE contacts (name TEXT, phone TEXT);"
+                        "INSERT INTO contacts VALUES ('Ada', '555');");
+            } else {
+                if (kind == "newer-wal") db.exec("PRAGMA journal_mode=WAL");
+                prepareSchema(db);
+                db.exec("UPDATE Z_METADATA SET Z_VALUE = '2.0.0' WHERE Z_KEY = 'schemaVersion'");
+            }
+        }
+        QFile file(p);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        try {
+            ModelContainer container(p);
+            QFAIL("the store was opened");
+        } catch (const StoreError& error) {
+            QVERIFY2(error.message().contains(reason), qPrintable(error.message()));
+        }
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll() == before); // byte for byte
+        QVERIFY(!QFileInfo::exists(p + "-wal"));
+        QVERIFY(!QFileInfo::exists(p + "-shm"));
+        QVERIFY(!QFileInfo::exists(p + "-journal"));
+    }
+
+    void emptyFileBecomesAStore() {
+        const QString p = dir.filePath("empty.store");
+        QFile f(p);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        auto container = std::make_unique<ModelContainer>(p);
+        container->mainContext().insert(std::make_shared<TodoTask>(QStringLiteral("first")));
+        container->mainContext().save();
+        QCOMPARE(ModelContainer(p).mainContext().tasks().size(), size_t(1));
+    }
+
     void containerCreatesMissingFolder() {
         const QString p = dir.filePath("deep/er/Fernly.store");
         auto c = makeContainer(p, true);
