@@ -31,7 +31,8 @@ FieldValue readColumn(const Statement& row, int column, ColumnType type) {
     case ColumnType::Integer:
         return row.integer(column);
     case ColumnType::Date:
-        return fromStoreSeconds(row.real(column));
+        if (const auto date = fromStoreSeconds(row.real(column))) return *date;
+        return {}; // a date out of any calendar's reach reads as none (and stays in the file)
     }
     return {};
 }

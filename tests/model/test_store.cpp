@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <limits>
 #include <set>
 
 using namespace quillet;
@@ -312,6 +313,43 @@ private slots:
             QVERIFY(QDir().mkpath(p));
         }
         QVERIFY_THROWS_EXCEPTION(StoreError, std::make_unique<ModelContainer>(p));
+    }
+
+    void storedDatesBeyondTheCalendarReadAsNone_data() {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<bool>("readable");
+        const double inf = std::numeric_limits<double>::infinity();
+        QTest::newRow("ordinary") << 7.5e8 << true;
+        QTest::newRow("last moment of 9999") << 253402300799.999 - 978307200 << true;
+        QTest::newRow("near the largest ms count") << 9.2e15 << false;
+        QTest::newRow("near the smallest ms count") << -9.2e15 << false;
+        QTest::newRow("beyond any integer") << 1e300 << false;
+        QTest::newRow("below any integer") << -1e300 << false;
+        QTest::newRow("infinity") << inf << false;
+        QTest::newRow("minus infinity") << -inf << false;
+    }
+    void storedDatesBeyondTheCalendarReadAsNone() {
+        QFETCH(double, seconds);
+        QFETCH(bool, readable);
+        {
+            auto container = std::make_unique<ModelContainer>(path());
+            container->mainContext().insert(std::make_shared<TodoTask>(QStringLiteral("edge")));
+            container->mainContext().save();
+            Statement write(container->database(), "UPDATE ZTODOTASK SET ZDAY = ?");
+            write.bind(1, seconds);
+            write.step();
+        }
+        auto container = std::make_unique<ModelContainer>(path());
+        const TaskPtr task = container->mainContext().tasks().at(0);
+        QCOMPARE(task->day().has_value(), readable);
+        if (readable)
+            QCOMPARE(task->day()->toMSecsSinceEpoch(), std::llround((seconds + 978307200) * 1000));
+        // An edit of another field leaves the stored value as it was.
+        task->setTitle(QStringLiteral("edited"));
+        container->mainContext().save();
+        Statement read(container->database(), "SELECT ZDAY FROM ZTODOTASK");
+        QVERIFY(read.step());
+        QCOMPARE(read.real(0), seconds);
     }
 
     void refusedStoresAreLeftAsTheyWere_data() {
