@@ -4,6 +4,7 @@
 #include "model/store_error.h"
 #include "model/store_toggles.h"
 #include "platform/mirrored_container.h"
+#include "rules_fixture.h"
 #include "test_support.h"
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -350,6 +351,36 @@ private slots:
         Statement read(container->database(), "SELECT ZDAY FROM ZTODOTASK");
         QVERIFY(read.step());
         QCOMPARE(read.real(0), seconds);
+    }
+
+    void rowsWithoutAUsableKeyAreLeftAloneAndNeverCopied() {
+        {
+            // A task table another tool made, whose Z_PK is not the row id and so may hold
+            // anything.
+            Database db(path(), Database::Mode::ReadWriteCreate);
+            db.exec("CREATE TABLE ZTODOTASK (Z_PK INTEGER, Z_ENT INTEGER, Z_OPT INTEGER, "
+                    "ZID BLOB, ZTITLE VARCHAR, ZPRIORITY INTEGER, ZDAY TIMESTAMP, "
+                    "ZFIRSTDAY TIMESTAMP, ZLISTEDAT TIMESTAMP, ZCOMPLETEDAT TIMESTAMP, "
+                    "ZDROPPEDAT TIMESTAMP);"
+                    "INSERT INTO ZTODOTASK (Z_PK, Z_OPT, ZTITLE, ZPRIORITY, ZLISTEDAT) VALUES "
+                    "(1, 1, 'usable', 5, 0), ('abc', 1, 'text key', 5, 0), "
+                    "(NULL, 1, 'no key', 5, 0), (2.5, 1, 'real key', 5, 0), "
+                    "(-4, 1, 'negative key', 5, 0)");
+        }
+        for (int round = 0; round < 3; ++round) {
+            auto container = std::make_unique<ModelContainer>(path());
+            auto& ctx = container->mainContext();
+            QCOMPARE(test::titles(ctx.tasks()).first(), QStringLiteral("usable"));
+            ctx.tasks()[0]->setPriority(round + 1);
+            if (round == 0) ctx.insert(std::make_shared<TodoTask>(QStringLiteral("added")));
+            ctx.save();
+        }
+        auto container = std::make_unique<ModelContainer>(path());
+        QCOMPARE(test::titles(container->mainContext().tasks()), QStringList({"usable", "added"}));
+        QCOMPARE(container->mainContext().tasks()[0]->priority(), 3);
+        Statement count(container->database(), "SELECT count(*) FROM ZTODOTASK");
+        QVERIFY(count.step());
+        QCOMPARE(count.integer(0), 6); // the five rows as they were, and the one added
     }
 
     void refusedStoresAreLeftAsTheyWere_data() {
