@@ -100,6 +100,7 @@ ModelContainer::~ModelContainer() {
     try {
         if (context_->hasChanges()) context_->save(); // nothing pending is lost on close
     } catch (const StoreError&) {
+        // Reported by the context (the store's log); nothing is left to try it again.
     }
     mirror_.reset(); // after the last save, which it sends
     context_.reset();

@@ -220,6 +220,28 @@ private slots:
         QVERIFY(third->mainContext().tasks()[0]->completedAt());
     }
 
+    void failedAutosaveIsLoggedOnceKeptAndRetried() {
+        auto container = std::make_unique<ModelContainer>(path());
+        auto& ctx = container->mainContext();
+        ctx.setAutosaveDelay(50);
+        Database other(path(), Database::Mode::ReadWrite); // makes writes fail, as a full disk
+        other.exec("CREATE TRIGGER refuse BEFORE INSERT ON ZTODOTASK "
+                   "BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
+        const test::CapturedLog log;
+        QSignalSpy failed(&ctx, &ModelContext::saveFailed);
+        ctx.insert(std::make_shared<TodoTask>(QStringLiteral("Must not be lost")));
+        // Tried again at each deadline, with no further change.
+        QVERIFY(test::waitUntil([&] { return failed.count() >= 3; }, 3000));
+        QVERIFY(failed.at(0).at(0).toString().contains(QStringLiteral("disk is full")));
+        QVERIFY(ctx.hasChanges());
+        QCOMPARE(log.count("quillet.store", QtWarningMsg, "disk is full"), 1); // once a failure
+
+        other.exec("DROP TRIGGER refuse");
+        QVERIFY(test::waitUntil([&] { return !ctx.hasChanges(); }, 3000));
+        QCOMPARE(ModelContainer(path()).mainContext().tasks().size(), size_t(1));
+        QCOMPARE(log.count("quillet.store", QtWarningMsg, "disk is full"), 1);
+    }
+
     void windowTogglesStartFromTheFilesLatestState() {
         auto window = std::make_unique<ModelContainer>(path());
         auto& ctx = window->mainContext();
