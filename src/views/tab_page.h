@@ -12,6 +12,12 @@ public:
     virtual void setState(const ShellState& state, ModelContext& context) = 0;
     // The Daily tab focuses its add field each time this is called.
     virtual void addRequested() {}
+
+signals:
+    // The page asks the shell for a sound: the bloom, or else the ding.
+    void chimeRequested(bool bloom);
+    // The page asks the shell for its new-item action (quick add).
+    void newItemRequested();
 };
 
 } // namespace quillet

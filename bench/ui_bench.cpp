@@ -1,0 +1,177 @@
+// Times the pages over a five-year store (15,000 tasks, 10 dailies, 18,000 checks): building
+// each page for the current week as a tab visit does, and its own interactions (for Today: from
+// one record change to the page showing it). Offscreen; each figure includes laying out and
+// painting the page once.
+#include "five_year_store.h"
+#include "model/calendar.h"
+#include "model/local_zone.h"
+#include "model/model_container.h"
+#include "presentation/planner.h"
+#include "shell/window_shell.h"
+#include "views/insight/overview_view.h"
+#include "views/plan/today_list.h"
+#include "views/plan/today_view.h"
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace quillet;
+
+namespace {
+
+// The median of `runs` timed calls; the first call (cold caches) is printed on its own.
+template <typename F> double medianMs(F&& body, int runs) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        body();
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::printf("  first call %.3f ms\n", times.front());
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+void report(const char* what, double ms, double aim) {
+    std::printf("%-44s %8.3f ms   (aim <= %.0f ms: %s)\n", what, ms, aim,
+                ms <= aim ? "met" : "MISSED");
+}
+
+void benchOverview(const ShellState& state, ModelContext& context) {
+    const double build = medianMs(
+        [&] {
+            OverviewView page;
+            page.resize(1180, 780);
+            page.setState(state, context);
+            page.show();
+            page.repaint();
+        },
+        21);
+    std::printf("%-44s %8.3f ms\n", "Overview: build the current week", build);
+
+    OverviewView page;
+    page.resize(1180, 780);
+    page.setState(state, context);
+    page.show();
+    page.repaint();
+    const double back = medianMs(
+        [&] {
+            page.move(-1);
+            page.repaint();
+        },
+        41);
+    report("Overview: page back one week", back, 16);
+    std::printf("  (now at %d weeks back)\n", -page.offset());
+}
+
+constexpr double frameMs = 16;
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void reportSamples(const char* what, const std::vector<double>& ms) {
+    const double mid = median(ms);
+    std::printf("%-52s median %6.2f ms   max %6.2f ms   (aim <= %.0f ms: %s)\n", what, mid,
+                *std::max_element(ms.begin(), ms.end()), frameMs, mid <= frameMs ? "yes" : "NO");
+}
+
+// A day of the store with its usual eight tasks.
+QDateTime busyDay() {
+    return startOfDay(QDate(2020, 1, 6).addDays(1700));
+}
+
+// The Today tab in a window shell over the window's planner, as the program runs it: every
+// change of the context makes the planner evaluate (sweep, carry-over, leftovers, today's
+// tasks) and hand the shell its state. A toggle of one of the day's tasks is timed until the
+// page has moved its row and drawn the window.
+void benchToday(ModelContext& context) {
+    const QDateTime today = busyDay();
+    Planner planner(context, today);
+    WindowShell shell(planner);
+    shell.resize(1180, 780);
+    shell.setTab(Tab::today);
+    shell.show();
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    auto* page = qobject_cast<TodayView*>(shell.page(Tab::today));
+    if (!page || page->parts().dayList.empty()) {
+        std::printf("Today: no page or no tasks on %s\n", qPrintable(today.toString()));
+        return;
+    }
+    std::printf("Today: %zu tasks on the day, %zu in the store\n", page->parts().dayList.size(),
+                context.tasks().size());
+
+    std::vector<double> stateMs, shownMs;
+    QElapsedTimer timer;
+    for (int round = 0; round < 40; ++round) {
+        const TaskPtr task = page->parts().dayList[size_t(round) % page->parts().dayList.size()];
+        const bool wasDone = task->isDone();
+        // The page has taken the change in once the task stands in the other part of the day.
+        const auto shows = [&] {
+            const TaskList& done = page->parts().done;
+            const bool inDone = std::find(done.begin(), done.end(), task) != done.end();
+            return inDone != wasDone && page->list()->rowFor(task.get());
+        };
+        timer.start();
+        task->toggle(today.addSecs(3600 * 12));
+        while (!shows())
+            QCoreApplication::processEvents();
+        stateMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+        shell.repaint();
+        shownMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    reportSamples("Today: toggle to the page's new state", stateMs);
+    reportSamples("Today: toggle to the window drawn", shownMs);
+
+    std::vector<double> buildMs;
+    for (int round = 0; round < 10; ++round) {
+        timer.start();
+        auto* fresh = new TodayView;
+        ShellState state;
+        state.tasks = context.tasks();
+        state.today = today;
+        fresh->setState(state, context);
+        fresh->resize(shell.size());
+        fresh->grab();
+        buildMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+        delete fresh;
+    }
+    reportSamples("Today: build and draw the page", buildMs);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    readLocalZoneOnce(); // as the program does
+    QTemporaryDir home;  // keep the user's own settings out of it
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Quillet"));
+    QApplication::setApplicationName(QStringLiteral("Quillet"));
+
+    auto container =
+        std::make_unique<ModelContainer>(home.filePath(QStringLiteral("Fernly.store")));
+    ModelContext& context = container->mainContext();
+    context.setAutosaveDelay(0);
+    bench::fillFiveYears(context);
+
+    ShellState state;
+    state.tasks = context.tasks();
+    state.dailies = context.dailies();
+    state.checks = context.checks();
+    // The last planned day of the store, so the current week is a full one.
+    state.today = QDate(2025, 2, 20).startOfDay();
+    std::printf("store: %zu tasks, %zu dailies, %zu checks\n", state.tasks.size(),
+                state.dailies.size(), state.checks.size());
+
+    benchOverview(state, context);
+    benchToday(context);
+    return 0;
+}
