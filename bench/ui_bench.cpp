@@ -9,8 +9,10 @@
 #include "presentation/planner.h"
 #include "shell/window_shell.h"
 #include "views/insight/overview_view.h"
+#include "views/plan/day_column.h"
 #include "views/plan/today_list.h"
 #include "views/plan/today_view.h"
+#include "views/plan/week_view.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -145,6 +147,61 @@ void benchToday(ModelContext& context) {
     reportSamples("Today: build and draw the page", buildMs);
 }
 
+// The Week tab in a window shell over the planner: one change of a task of the day timed until
+// the board shows it (its column made again) and the window is drawn; and building the board
+// as a visit of the tab does.
+void benchWeek(ModelContext& context) {
+    const QDateTime today = busyDay();
+    Planner planner(context, today);
+    WindowShell shell(planner);
+    shell.resize(1180, 780);
+    shell.setTab(Tab::week);
+    shell.show();
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    auto* page = qobject_cast<WeekView*>(shell.page(Tab::week));
+    const TaskList day = tasks(today, context.tasks());
+    if (!page || day.empty()) {
+        std::printf("Week: no page or no tasks on %s\n", qPrintable(today.toString()));
+        return;
+    }
+    const auto columnOf = [&](const QDateTime& d) -> DayColumn* {
+        for (DayColumn* column : page->columns())
+            if (column->day() && sameInstant(*column->day(), d)) return column;
+        return nullptr;
+    };
+    std::vector<double> stateMs, shownMs;
+    QElapsedTimer timer;
+    for (int round = 0; round < 40; ++round) {
+        const TaskPtr task = day[size_t(round) % day.size()];
+        DayColumn* before = columnOf(today);
+        timer.start();
+        task->setPriority(1 + (task->priority() % 10));
+        while (columnOf(today) == before)
+            QCoreApplication::processEvents();
+        stateMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+        shell.repaint();
+        shownMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    reportSamples("Week: change to the board's new column", stateMs);
+    reportSamples("Week: change to the window drawn", shownMs);
+
+    std::vector<double> buildMs;
+    for (int round = 0; round < 10; ++round) {
+        timer.start();
+        auto* fresh = new WeekView;
+        ShellState state;
+        state.tasks = context.tasks();
+        state.today = today;
+        fresh->setState(state, context);
+        fresh->resize(shell.size());
+        fresh->grab();
+        buildMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+        delete fresh;
+    }
+    reportSamples("Week: build and draw the board", buildMs);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -173,5 +230,6 @@ int main(int argc, char** argv) {
 
     benchOverview(state, context);
     benchToday(context);
+    benchWeek(context);
     return 0;
 }

@@ -17,6 +17,45 @@ QString storeURL() {
     return QDir(folder).filePath(QLatin1String(storeFileName));
 }
 
+namespace {
+
+constexpr const char* recordTables[] = {"ZTODOTASK", "ZDAILYTASK", "ZDAILYCHECK", "Z_METADATA"};
+
+// Throws when the store names a schema version other than this build's; reads only. Returns
+// whether it names one.
+bool checkSchemaVersion(Database& db) {
+    Statement table(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'Z_METADATA'");
+    if (!table.step()) return false;
+    Statement read(db, "SELECT Z_VALUE FROM Z_METADATA WHERE Z_KEY = 'schemaVersion'");
+    if (!read.step()) return false;
+    const QString found = read.text(0);
+    if (found != QLatin1String(schemaVersion))
+        throw StoreError(QStringLiteral("The store has schema version %1; this build reads %2.")
+                             .arg(found, QLatin1String(schemaVersion)));
+    return true;
+}
+
+} // namespace
+
+bool checkStore(Database& db, const QString& path) {
+    ReadTransaction read(db); // one state of the file; fails on a damaged one
+    bool anyTable = false;
+    size_t ours = 0;
+    Statement tables(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND "
+                         "name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
+    while (tables.step()) {
+        anyTable = true;
+        for (const char* table : recordTables)
+            ours += tables.text(0) == QLatin1String(table);
+    }
+    if (anyTable && ours == 0)
+        throw StoreError(
+            QStringLiteral("%1 is not a Quillet store: it holds another program's tables.")
+                .arg(path));
+    const bool versioned = checkSchemaVersion(db);
+    return versioned && ours == std::size(recordTables);
+}
+
 // Row ids are never reused (AUTOINCREMENT), so a row deleted by one connection and a row
 // inserted by another are never mistaken for one record when contexts merge.
 void prepareSchema(Database& db) {
@@ -31,14 +70,9 @@ void prepareSchema(Database& db) {
             "Z_PK INTEGER PRIMARY KEY AUTOINCREMENT, Z_ENT INTEGER, Z_OPT INTEGER, "
             "ZDAILYID BLOB, ZDAY TIMESTAMP);"
             "CREATE TABLE IF NOT EXISTS Z_METADATA (Z_KEY VARCHAR PRIMARY KEY, Z_VALUE VARCHAR);");
-    Statement read(db, "SELECT Z_VALUE FROM Z_METADATA WHERE Z_KEY = 'schemaVersion'");
-    if (read.step()) {
-        const QString found = read.text(0);
-        if (found != QLatin1String(schemaVersion))
-            throw StoreError(QStringLiteral("The store has schema version %1; this build reads %2.")
-                                 .arg(found, QLatin1String(schemaVersion)));
-        return;
-    }
+    checkSchemaVersion(db);
+    Statement read(db, "SELECT 1 FROM Z_METADATA WHERE Z_KEY = 'schemaVersion'");
+    if (read.step()) return;
     Statement write(db, "INSERT INTO Z_METADATA (Z_KEY, Z_VALUE) VALUES ('schemaVersion', ?)");
     write.bind(1, QString::fromLatin1(schemaVersion));
     write.step();
@@ -51,8 +85,9 @@ ModelContainer::ModelContainer(const QString& path) : path_(path) {
     if (!QDir().mkpath(info.absolutePath()))
         throw StoreError(QStringLiteral("Can't create the folder %1.").arg(info.absolutePath()));
     db_ = std::make_unique<Database>(path, Database::Mode::ReadWriteCreate);
+    const bool complete = checkStore(*db_, path); // a refused file is closed again unchanged
     db_->exec("PRAGMA journal_mode=WAL");
-    {
+    if (!complete) { // no write lock taken where there is nothing to create
         Transaction transaction(*db_);
         prepareSchema(*db_);
         transaction.commit();
@@ -65,6 +100,7 @@ ModelContainer::~ModelContainer() {
     try {
         if (context_->hasChanges()) context_->save(); // nothing pending is lost on close
     } catch (const StoreError&) {
+        // Reported by the context (the store's log); nothing is left to try it again.
     }
     mirror_.reset(); // after the last save, which it sends
     context_.reset();

@@ -1,73 +1,29 @@
 #include "model/model_context.h"
+#include "model/entity_rows.h"
 #include "model/sqlite_handle.h"
-#include "model/store_date.h"
 #include "model/store_error.h"
+#include "model/store_log.h"
 #include <unordered_set>
 
 namespace quillet {
 
-namespace {
-
-FieldValue readColumn(const Statement& row, int column, ColumnType type) {
-    if (row.isNull(column)) return {};
-    switch (type) {
-    case ColumnType::Uuid:
-        return QUuid::fromRfc4122(row.blob(column));
-    case ColumnType::Text:
-        return row.text(column);
-    case ColumnType::Integer:
-        return row.integer(column);
-    case ColumnType::Date:
-        return fromStoreSeconds(row.real(column));
-    }
-    return {};
-}
-
-void bindValue(Statement& statement, int index, const FieldValue& value) {
-    std::visit(
-        [&](const auto& v) {
-            using V = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<V, std::monostate>)
-                statement.bindNull(index);
-            else if constexpr (std::is_same_v<V, QUuid>)
-                statement.bind(index, v.toRfc4122());
-            else if constexpr (std::is_same_v<V, QString>)
-                statement.bind(index, v);
-            else if constexpr (std::is_same_v<V, qint64>)
-                statement.bind(index, v);
-            else
-                statement.bind(index, toStoreSeconds(v));
-        },
-        value);
-}
-
-QByteArray columnList(const Entity& entity) {
-    QByteArray list;
-    for (const Column& c : entity.columns)
-        list += QByteArray(", ") + c.name;
-    return list;
-}
-
-} // namespace
-
 ModelContext::ModelContext(Database& db, QObject* parent) : QObject(parent), db_(db) {
-    load(tasks_);
-    load(dailies_);
-    load(checks_);
-    lastDataVersion_ = dataVersion();
+    loadAll();
     autosave_.setSingleShot(true);
-    autosave_.setInterval(500);
+    autosave_.setInterval(defaultAutosaveDeadlineMs);
     connect(&autosave_, &QTimer::timeout, this, [this] {
         try {
             save();
         } catch (const StoreError&) {
-            // Dropped on purpose; the next change tries again.
+            // Reported by save(); the changes wait for the next deadline.
         }
     });
     connect(&watch_, &QTimer::timeout, this, [this] {
         try {
             refresh();
-        } catch (const StoreError&) {
+            refreshTrace_.worked();
+        } catch (const StoreError& error) {
+            refreshTrace_.failed(error.message()); // the next look tries again
         }
     });
 }
@@ -100,20 +56,29 @@ void ModelContext::setRefreshInterval(int ms) {
     }
 }
 
+template <typename T> std::shared_ptr<T> ModelContext::adopt(const EntityRows::Cursor& row) {
+    auto record = std::make_shared<T>(typename T::FromStore{});
+    record->pk_ = row.pk();
+    record->version_ = row.version();
+    record->values_ = row.values();
+    record->context_ = this;
+    return record;
+}
+
 template <typename T> void ModelContext::load(Table<T>& table) {
-    const Entity& entity = T::entity();
-    const QByteArray sql =
-        "SELECT Z_PK, Z_OPT" + columnList(entity) + " FROM " + entity.table + " ORDER BY Z_PK";
-    Statement select(db_, sql.constData());
-    while (select.step()) {
-        auto record = std::make_shared<T>(typename T::FromStore{});
-        record->pk_ = select.integer(0);
-        record->version_ = select.integer(1);
-        for (size_t i = 0; i < entity.columns.size(); ++i)
-            record->values_[i] = readColumn(select, int(i) + 2, entity.columns[i].type);
-        record->context_ = this;
-        table.live.push_back(std::move(record));
-    }
+    EntityRows::Cursor row = EntityRows(db_, T::entity()).scan();
+    while (row.next())
+        table.live.push_back(adopt<T>(row));
+}
+
+void ModelContext::loadAll() {
+    // The count first: a commit that lands while the tables are read is merged at the next
+    // look instead of being missed.
+    lastDataVersion_ = dataVersion(db_);
+    ReadTransaction snapshot(db_); // the three tables as of one moment
+    load(tasks_);
+    load(dailies_);
+    load(checks_);
 }
 
 template <typename T>
@@ -166,7 +131,8 @@ void ModelContext::recordChanged(Record*) {
 }
 
 void ModelContext::noteChange() {
-    if (autosave_.interval() > 0) autosave_.start();
+    // A deadline, not a debounce: later changes never put off the save of the first one.
+    if (autosave_.interval() > 0 && !autosave_.isActive()) autosave_.start();
     if (changePending_) return;
     changePending_ = true;
     QMetaObject::invokeMethod(
@@ -189,83 +155,42 @@ bool ModelContext::hasChanges() const {
     return tableHasChanges(tasks_) || tableHasChanges(dailies_) || tableHasChanges(checks_);
 }
 
-void ModelContext::save() {
-    struct Written {
-        Record* record;
-        qint64 pk;
-        qint64 version;
-    };
-    std::vector<Written> written;
-    SaveSummary summary;
-
+ModelContext::Written ModelContext::writePending() {
+    Written written;
     auto writeTable = [&](auto& table) {
         using T = typename std::decay_t<decltype(table.live)>::value_type::element_type;
         const Entity& entity = T::entity();
-        if (!table.pendingDeletes.empty()) {
-            const QByteArray sql = QByteArray("DELETE FROM ") + entity.table + " WHERE Z_PK = ?";
-            Statement remove(db_, sql.constData());
-            for (qint64 pk : table.pendingDeletes) {
-                remove.reset();
-                remove.bind(1, pk);
-                remove.step();
-                summary.deleted.push_back({&entity, pk});
-            }
+        EntityRows rows(db_, entity);
+        for (qint64 pk : table.pendingDeletes) {
+            rows.remove(pk);
+            written.summary.deleted.push_back({&entity, pk});
         }
-        std::unique_ptr<Statement> insert;
         for (const auto& record : table.live) {
             if (record->pk_ == 0) {
-                if (!insert) {
-                    QByteArray sql = QByteArray("INSERT INTO ") + entity.table + " (Z_ENT, Z_OPT" +
-                                     columnList(entity) + ") VALUES (?, 1";
-                    for (size_t i = 0; i < entity.columns.size(); ++i)
-                        sql += ", ?";
-                    sql += ")";
-                    insert = std::make_unique<Statement>(db_, sql.constData());
-                }
-                insert->reset();
-                insert->bind(1, qint64(entity.number));
-                for (size_t i = 0; i < entity.columns.size(); ++i)
-                    bindValue(*insert, int(i) + 2, record->values_[i]);
-                insert->step();
-                written.push_back({record.get(), sqlite3_last_insert_rowid(db_.handle()), 1});
-                summary.written.push_back(record);
+                written.rows.push_back({record.get(), rows.insert(record->values_), 1});
+                written.summary.written.push_back(record);
             } else if (record->dirty_ != 0) {
-                QByteArray sql = QByteArray("UPDATE ") + entity.table + " SET Z_OPT = Z_OPT + 1";
-                std::vector<int> fields;
-                for (size_t i = 0; i < entity.columns.size(); ++i) {
-                    if (!(record->dirty_ & (1u << i))) continue;
-                    sql += QByteArray(", ") + entity.columns[i].name + " = ?";
-                    fields.push_back(int(i));
-                }
-                sql += " WHERE Z_PK = ? RETURNING Z_OPT";
-                Statement update(db_, sql.constData());
-                int index = 1;
-                for (int f : fields)
-                    bindValue(update, index++, record->values_[size_t(f)]);
-                update.bind(index, record->pk_);
                 // A row deleted meanwhile by another connection returns nothing; the next
                 // refresh drops the record.
-                qint64 version = update.step() ? update.integer(0) : record->version_;
+                qint64 version = rows.update(record->pk_, record->values_, record->dirty_)
+                                     .value_or(record->version_);
                 // Another connection wrote this row since we read it: its other fields must
                 // be read again at the next merge.
                 if (version != record->version_ + 1) version = -1;
-                while (update.step()) {
-                }
-                written.push_back({record.get(), record->pk_, version});
-                summary.written.push_back(record);
+                written.rows.push_back({record.get(), record->pk_, version});
+                written.summary.written.push_back(record);
             }
         }
     };
+    writeTable(tasks_);
+    writeTable(dailies_);
+    writeTable(checks_);
+    return written;
+}
 
-    if (!hasChanges()) return;
-    {
-        Transaction transaction(db_);
-        writeTable(tasks_);
-        writeTable(dailies_);
-        writeTable(checks_);
-        transaction.commit();
-    }
-    for (const Written& w : written) {
+void ModelContext::markWritten(const Written& written) {
+    saveTrace_.worked();
+    for (const WrittenRow& w : written.rows) {
         w.record->pk_ = w.pk;
         w.record->version_ = w.version;
         w.record->dirty_ = 0;
@@ -273,24 +198,59 @@ void ModelContext::save() {
     tasks_.pendingDeletes.clear();
     dailies_.pendingDeletes.clear();
     checks_.pendingDeletes.clear();
-    emit saved(summary);
+    emit saved(written.summary);
 }
 
-qint64 ModelContext::dataVersion() const {
-    Statement pragma(db_, "PRAGMA data_version");
-    return pragma.step() ? pragma.integer(0) : 0;
+void ModelContext::save() {
+    if (!hasChanges()) return;
+    Written written;
+    try {
+        Transaction transaction(db_);
+        written = writePending();
+        transaction.commit();
+    } catch (const StoreError& error) {
+        noteSaveFailure(error);
+        throw;
+    }
+    markWritten(written);
+}
+
+void ModelContext::readModifyWrite(const std::function<void()>& edit) {
+    Written written;
+    try {
+        Transaction transaction(db_); // BEGIN IMMEDIATE: other writers wait until the commit
+        takeInOtherCommits();
+        edit();
+        written = writePending();
+        transaction.commit();
+    } catch (const StoreError& error) {
+        noteSaveFailure(error);
+        throw;
+    }
+    markWritten(written);
+}
+
+void ModelContext::noteSaveFailure(const StoreError& error) {
+    saveTrace_.failed(error.message());
+    if (autosave_.interval() > 0) autosave_.start(); // the next deadline tries again
+    emit saveFailed(error.message());
 }
 
 bool ModelContext::refresh() {
-    const qint64 version = dataVersion();
-    if (version == lastDataVersion_) return false;
+    if (dataVersion(db_) == lastDataVersion_) return false;
     if (hasChanges()) {
         try {
             save(); // writes only changed fields, so nothing of the other commit is undone
         } catch (const StoreError&) {
-            // Still merged below; unsaved fields keep their local values.
+            // Reported by save(). Still merged below; unsaved fields keep their local values.
         }
     }
+    return takeInOtherCommits();
+}
+
+bool ModelContext::takeInOtherCommits() {
+    const qint64 version = dataVersion(db_);
+    if (version == lastDataVersion_) return false;
     lastDataVersion_ = version;
     const bool changedTasks = merge(tasks_);
     const bool changedDailies = merge(dailies_);
@@ -301,23 +261,20 @@ bool ModelContext::refresh() {
 }
 
 void ModelContext::discardChanges() {
-    auto reset = [this](auto& table) {
+    auto clear = [this](auto& table) {
         detach(table);
         table.live.clear();
         table.pendingDeletes.clear();
-        load(table);
     };
     autosave_.stop();
-    dirtyRecords_.clear();
-    reset(tasks_);
-    reset(dailies_);
-    reset(checks_);
-    lastDataVersion_ = dataVersion();
+    clear(tasks_);
+    clear(dailies_);
+    clear(checks_);
+    loadAll();
     noteChange();
 }
 
 template <typename T> bool ModelContext::merge(Table<T>& table) {
-    const Entity& entity = T::entity();
     std::unordered_map<qint64, std::shared_ptr<T>> known;
     known.reserve(table.live.size());
     std::vector<std::shared_ptr<T>> unsaved;
@@ -332,36 +289,25 @@ template <typename T> bool ModelContext::merge(Table<T>& table) {
     bool anything = false;
     std::vector<std::shared_ptr<T>> next;
     next.reserve(table.live.size());
-    const QByteArray sql =
-        "SELECT Z_PK, Z_OPT" + columnList(entity) + " FROM " + entity.table + " ORDER BY Z_PK";
-    Statement select(db_, sql.constData());
-    while (select.step()) {
-        const qint64 pk = select.integer(0);
+    EntityRows::Cursor row = EntityRows(db_, T::entity()).scan();
+    while (row.next()) {
+        const qint64 pk = row.pk();
         if (deletedHere.count(pk)) continue;
-        const qint64 version = select.integer(1);
         auto it = known.find(pk);
-        if (it != known.end()) {
-            auto record = it->second;
-            known.erase(it);
-            if (record->version_ != version) {
-                for (size_t i = 0; i < entity.columns.size(); ++i) {
-                    if (record->dirty_ & (1u << i)) continue;
-                    record->values_[i] = readColumn(select, int(i) + 2, entity.columns[i].type);
-                }
-                record->version_ = version;
-                anything = true;
-            }
-            next.push_back(std::move(record));
-        } else {
-            auto record = std::make_shared<T>(typename T::FromStore{});
-            record->pk_ = pk;
-            record->version_ = version;
-            for (size_t i = 0; i < entity.columns.size(); ++i)
-                record->values_[i] = readColumn(select, int(i) + 2, entity.columns[i].type);
-            record->context_ = this;
-            next.push_back(std::move(record));
+        if (it == known.end()) {
+            next.push_back(adopt<T>(row));
+            anything = true;
+            continue;
+        }
+        auto record = it->second;
+        known.erase(it);
+        if (record->version_ != row.version()) {
+            for (size_t i = 0; i < record->values_.size(); ++i)
+                if (!(record->dirty_ & (1u << i))) record->values_[i] = row.value(i);
+            record->version_ = row.version();
             anything = true;
         }
+        next.push_back(std::move(record));
     }
     for (auto& [pk, record] : known) { // rows deleted by another connection
         record->context_ = nullptr;

@@ -1,14 +1,17 @@
 #pragma once
 #include "model/daily_check.h"
 #include "model/daily_task.h"
+#include "model/entity_rows.h"
+#include "model/store_log.h"
 #include "model/todo_task.h"
 #include <QObject>
 #include <QTimer>
+#include <functional>
 #include <unordered_map>
 
 namespace quillet {
 
-class Database;
+class StoreError;
 
 // What one save wrote, for whoever mirrors the store elsewhere.
 struct SaveSummary {
@@ -21,11 +24,15 @@ struct SaveSummary {
 };
 
 // The live records of one store connection. Lists are in store order; records are shared
-// pointers handed out as they are (no copies). Changes are saved on their own shortly after
-// they happen; commits made by other connections on the same file are merged in.
+// pointers handed out as they are (no copies). Changes are saved on their own at most half a
+// second after the first unsaved one; commits made by other connections on the same file are merged
+// in.
 class ModelContext : public QObject {
     Q_OBJECT
 public:
+    // How long after the first unsaved change autosave writes, unless set otherwise.
+    static constexpr int defaultAutosaveDeadlineMs = 500;
+
     explicit ModelContext(Database& db, QObject* parent = nullptr);
     ~ModelContext() override;
 
@@ -44,6 +51,13 @@ public:
     // Writes every pending change in one transaction; throws StoreError and keeps the changes
     // pending when it fails.
     void save();
+    // One read-modify-write against the file: inside one BEGIN IMMEDIATE transaction (other
+    // writers wait for it, up to the busy timeout) takes in what other connections committed,
+    // runs `edit` on the records so brought up to date, and writes every pending change. Use it
+    // for a change that depends on what the records hold (a toggle), so concurrent writers
+    // never lose each other's updates. Throws StoreError, or what `edit` throws; then nothing
+    // is written and the changes stay pending.
+    void readModifyWrite(const std::function<void()>& edit);
     // Reads the rows again when another connection has committed since the last look; merges
     // them into the live records (fields with unsaved local edits keep the local value).
     // Returns whether anything changed.
@@ -52,7 +66,8 @@ public:
     // store. Records handed out before are left detached.
     void discardChanges();
 
-    // Autosave delay in milliseconds; 0 or less turns autosave off.
+    // Autosave deadline in milliseconds: pending changes are saved this long after the first
+    // unsaved change, however many follow. 0 or less turns autosave off.
     void setAutosaveDelay(int ms);
     // How often to look for other connections' commits; 0 or less turns the watch off.
     void setRefreshInterval(int ms);
@@ -65,6 +80,9 @@ signals:
     void changed();
     // After a successful save that wrote something.
     void saved(const quillet::SaveSummary& summary);
+    // After a save that failed (autosave, an explicit save, a read-modify-write): the changes
+    // stay pending, and autosave tries again at its next deadline.
+    void saveFailed(const QString& message);
 
 private:
     template <typename T> struct Table {
@@ -74,22 +92,45 @@ private:
 
     template <typename T> void insertRecord(Table<T>& table, const std::shared_ptr<T>& record);
     template <typename T> void removeRecord(Table<T>& table, const std::shared_ptr<T>& record);
+    // A live record of this context made from the row under the cursor.
+    template <typename T> std::shared_ptr<T> adopt(const EntityRows::Cursor& row);
     template <typename T> void load(Table<T>& table);
+    // Reads every table afresh into the (empty) live lists.
+    void loadAll();
     template <typename T> bool merge(Table<T>& table);
     template <typename T> bool tableHasChanges(const Table<T>& table) const;
     template <typename T> void detach(Table<T>& table);
+    // What one write of the pending changes did, to be marked on the records after the commit.
+    struct WrittenRow {
+        Record* record;
+        qint64 pk;
+        qint64 version;
+    };
+    struct Written {
+        std::vector<WrittenRow> rows;
+        SaveSummary summary;
+    };
+    // Writes every pending change inside the caller's transaction.
+    Written writePending();
+    // After the commit: the records are saved, and `saved` is emitted.
+    void markWritten(const Written& written);
+    // Logs a failed save, emits saveFailed and sets the next deadline.
+    void noteSaveFailure(const StoreError& error);
+    // Merges what other connections committed since the last look; returns whether anything
+    // changed.
+    bool takeInOtherCommits();
     void noteChange();
-    qint64 dataVersion() const;
 
     Database& db_;
     Table<TodoTask> tasks_;
     Table<DailyTask> dailies_;
     Table<DailyCheck> checks_;
-    std::vector<Record*> dirtyRecords_;
     qint64 lastDataVersion_ = 0;
     bool changePending_ = false;
     QTimer autosave_;
     QTimer watch_;
+    FailureTrace saveTrace_{"save the store"};
+    FailureTrace refreshTrace_{"take in other programs' changes to the store"};
 };
 
 } // namespace quillet

@@ -29,7 +29,39 @@ Database::Database(const QString& path, Mode mode) {
 }
 
 Database::~Database() {
+    cache_.clear(); // every statement is finalized before its connection closes
     sqlite3_close_v2(db_);
+}
+
+CachedStatement Database::cached(StatementKey key, const std::function<QByteArray()>& sql) {
+    CacheEntry& entry = cache_[key];
+    if (!entry.statement) {
+        try {
+            entry.statement = std::make_unique<Statement>(*this, sql().constData());
+        } catch (...) {
+            cache_.erase(key);
+            throw;
+        }
+    }
+    if (entry.onLoan)
+        return CachedStatement(nullptr, nullptr,
+                               std::make_unique<Statement>(*this, sql().constData()));
+    entry.statement->reset();
+    entry.onLoan = true;
+    return CachedStatement(entry.statement.get(), &entry.onLoan, nullptr);
+}
+
+CachedStatement Database::cached(const char* sql) {
+    return cached({sql}, [sql] { return QByteArray(sql); });
+}
+
+CachedStatement::CachedStatement(Statement* statement, bool* onLoan, std::unique_ptr<Statement> own)
+    : statement_(own ? own.get() : statement), onLoan_(onLoan), own_(std::move(own)) {}
+
+CachedStatement::~CachedStatement() {
+    if (own_) return;
+    statement_->reset();
+    *onLoan_ = false;
 }
 
 void Database::exec(const char* sql) {
@@ -91,6 +123,9 @@ void Statement::reset() {
 bool Statement::isNull(int column) const {
     return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
 }
+bool Statement::isInteger(int column) const {
+    return sqlite3_column_type(stmt_, column) == SQLITE_INTEGER;
+}
 qint64 Statement::integer(int column) const {
     return sqlite3_column_int64(stmt_, column);
 }
@@ -117,6 +152,14 @@ Transaction::~Transaction() {
 void Transaction::commit() {
     db_.exec("COMMIT");
     open_ = false;
+}
+
+ReadTransaction::ReadTransaction(Database& db) : db_(db) {
+    db_.exec("BEGIN");
+}
+
+ReadTransaction::~ReadTransaction() {
+    sqlite3_exec(db_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 } // namespace quillet

@@ -1,10 +1,17 @@
 #pragma once
 #include <QByteArray>
+#include <QHashFunctions>
 #include <QString>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <sqlite3.h>
+#include <unordered_map>
 
 namespace quillet {
+
+class Statement;
+class CachedStatement;
 
 // Owns one SQLite connection. Every call that fails throws StoreError with SQLite's message.
 class Database {
@@ -22,9 +29,35 @@ public:
     // SQLite's (extended) result code behind the last StoreError thrown for this connection.
     int lastFailureCode() const { return lastFailure_; }
 
+    // What a cached statement is found by: an owner (an entity, or a fixed text itself) and a
+    // number that tells its statements apart.
+    struct StatementKey {
+        const void* owner;
+        quint64 part = 0;
+        bool operator==(const StatementKey&) const = default;
+    };
+    // The connection's statement for `key`, prepared from the text `sql()` makes the first time
+    // the key is asked for and reused after (prepare-or-reset). Throws StoreError when it can't
+    // be prepared.
+    CachedStatement cached(StatementKey key, const std::function<QByteArray()>& sql);
+    // The same for a fixed text, found by its address: `sql` must be a string literal.
+    CachedStatement cached(const char* sql);
+
 private:
+    friend class CachedStatement;
+    struct KeyHash {
+        size_t operator()(const StatementKey& key) const noexcept {
+            return qHashMulti(0, key.owner, key.part);
+        }
+    };
+    struct CacheEntry {
+        std::unique_ptr<Statement> statement;
+        bool onLoan = false;
+    };
+
     sqlite3* db_ = nullptr;
     mutable int lastFailure_ = SQLITE_OK;
+    std::unordered_map<StatementKey, CacheEntry, KeyHash> cache_; // nodes stay put while on loan
 };
 
 // Owns one prepared statement; values are always bound, never spliced into the text.
@@ -45,6 +78,8 @@ public:
     void reset();
 
     bool isNull(int column) const;
+    // Whether the column holds an integer (not text, a real, a blob or NULL).
+    bool isInteger(int column) const;
     qint64 integer(int column) const;
     double real(int column) const;
     QString text(int column) const;
@@ -53,6 +88,27 @@ public:
 private:
     const Database& db_;
     sqlite3_stmt* stmt_ = nullptr;
+};
+
+// A statement of a connection's cache, on loan for one use: handed out with its bindings
+// cleared, and reset when the loan ends, so no read stays open between uses. A text asked for
+// again while its statement is on loan gets a statement of its own for that loan.
+class CachedStatement {
+public:
+    ~CachedStatement();
+    CachedStatement(const CachedStatement&) = delete;
+    CachedStatement& operator=(const CachedStatement&) = delete;
+
+    Statement& operator*() const { return *statement_; }
+    Statement* operator->() const { return statement_; }
+
+private:
+    friend class Database;
+    CachedStatement(Statement* statement, bool* onLoan, std::unique_ptr<Statement> own);
+
+    Statement* statement_;
+    bool* onLoan_;                   // the cache entry's flag; null for a statement of its own
+    std::unique_ptr<Statement> own_; // set when the cached one was already on loan
 };
 
 // RAII transaction: rolls back unless committed.
@@ -65,6 +121,19 @@ public:
 private:
     Database& db_;
     bool open_ = true;
+};
+
+// RAII read transaction: every read inside it sees one state of the file; it writes nothing
+// and ends with a rollback.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(Database& db);
+    ~ReadTransaction();
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+private:
+    Database& db_;
 };
 
 } // namespace quillet

@@ -1,6 +1,8 @@
 #include "platform/cloud_mirror.h"
+#include "model/entity_rows.h"
 #include "model/model_context.h"
 #include "model/sqlite_handle.h"
+#include "model/store_date.h"
 #include "model/store_error.h"
 #include "platform/mirror_store.h"
 #include <QDateTime>
@@ -33,11 +35,6 @@ int entityIndex(int number) {
     return -1;
 }
 
-qint64 dataVersion(Database& db) {
-    Statement pragma(db, "PRAGMA data_version");
-    return pragma.step() ? pragma.integer(0) : 0;
-}
-
 // A modification time for a new version of a record whose last version was made at
 // `previous`: now, but always after the version it replaces, whatever the clocks say.
 qint64 stamp(qint64 previous) {
@@ -56,80 +53,82 @@ struct Mark {
     bool pending = false; // a version the mirror has not got yet
 };
 
-// Z_MIRRORRECORD through one connection, with its statements prepared once per use.
+// Z_MIRRORRECORD through one connection and its statement cache.
 class Ledger {
 public:
     explicit Ledger(Database& db) : db_(db) {}
 
     std::optional<Mark> byRow(int entity, qint64 row) {
-        Statement& s = prepare(byRow_, "SELECT Z_PK, ZNAME, ZENT, ZROW, ZOPT, ZMODIFIED, ZAUTHOR, "
-                                       "ZPENDING FROM Z_MIRRORRECORD WHERE ZENT = ? AND ZROW = ?");
-        s.bind(1, qint64(entity));
-        s.bind(2, row);
-        return s.step() ? std::optional<Mark>(read(s)) : std::nullopt;
+        CachedStatement s =
+            db_.cached("SELECT Z_PK, ZNAME, ZENT, ZROW, ZOPT, ZMODIFIED, ZAUTHOR, ZPENDING "
+                       "FROM Z_MIRRORRECORD WHERE ZENT = ? AND ZROW = ?");
+        s->bind(1, qint64(entity));
+        s->bind(2, row);
+        return s->step() ? std::optional<Mark>(read(*s)) : std::nullopt;
     }
 
     std::optional<Mark> byName(const QString& name) {
-        Statement& s = prepare(byName_, "SELECT Z_PK, ZNAME, ZENT, ZROW, ZOPT, ZMODIFIED, ZAUTHOR, "
-                                        "ZPENDING FROM Z_MIRRORRECORD WHERE ZNAME = ?");
-        s.bind(1, name);
-        return s.step() ? std::optional<Mark>(read(s)) : std::nullopt;
+        CachedStatement s =
+            db_.cached("SELECT Z_PK, ZNAME, ZENT, ZROW, ZOPT, ZMODIFIED, ZAUTHOR, ZPENDING "
+                       "FROM Z_MIRRORRECORD WHERE ZNAME = ?");
+        s->bind(1, name);
+        return s->step() ? std::optional<Mark>(read(*s)) : std::nullopt;
     }
 
     std::vector<Mark> pending() {
-        Statement s(db_, "SELECT Z_PK, ZNAME, ZENT, ZROW, ZOPT, ZMODIFIED, ZAUTHOR, ZPENDING "
-                         "FROM Z_MIRRORRECORD WHERE ZPENDING = 1 ORDER BY ZENT, ZROW");
+        CachedStatement s =
+            db_.cached("SELECT Z_PK, ZNAME, ZENT, ZROW, ZOPT, ZMODIFIED, ZAUTHOR, ZPENDING "
+                       "FROM Z_MIRRORRECORD WHERE ZPENDING = 1 ORDER BY ZENT, ZROW");
         std::vector<Mark> marks;
-        while (s.step())
-            marks.push_back(read(s));
+        while (s->step())
+            marks.push_back(read(*s));
         return marks;
     }
 
     qint64 modified(qint64 id) {
-        Statement& s = prepare(modified_, "SELECT ZMODIFIED FROM Z_MIRRORRECORD WHERE Z_PK = ?");
-        s.bind(1, id);
-        return s.step() ? s.integer(0) : 0;
+        CachedStatement s = db_.cached("SELECT ZMODIFIED FROM Z_MIRRORRECORD WHERE Z_PK = ?");
+        s->bind(1, id);
+        return s->step() ? s->integer(0) : 0;
     }
 
     bool anyPending() {
-        Statement s(db_, "SELECT 1 FROM Z_MIRRORRECORD WHERE ZPENDING = 1 LIMIT 1");
-        return s.step();
+        CachedStatement s = db_.cached("SELECT 1 FROM Z_MIRRORRECORD WHERE ZPENDING = 1 LIMIT 1");
+        return s->step();
     }
 
     void write(Mark& mark) {
-        Statement& s =
-            mark.id == 0
-                ? prepare(insert_, "INSERT INTO Z_MIRRORRECORD (ZROW, ZOPT, ZMODIFIED, ZAUTHOR, "
-                                   "ZPENDING, ZNAME, ZENT) VALUES (?, ?, ?, ?, ?, ?, ?)")
-                : prepare(update_, "UPDATE Z_MIRRORRECORD SET ZROW = ?, ZOPT = ?, ZMODIFIED = ?, "
-                                   "ZAUTHOR = ?, ZPENDING = ? WHERE Z_PK = ?");
+        CachedStatement s = db_.cached(
+            mark.id == 0 ? "INSERT INTO Z_MIRRORRECORD (ZROW, ZOPT, ZMODIFIED, ZAUTHOR, "
+                           "ZPENDING, ZNAME, ZENT) VALUES (?, ?, ?, ?, ?, ?, ?)"
+                         : "UPDATE Z_MIRRORRECORD SET ZROW = ?, ZOPT = ?, ZMODIFIED = ?, "
+                           "ZAUTHOR = ?, ZPENDING = ? WHERE Z_PK = ?");
         if (mark.row != 0) {
-            s.bind(1, mark.row);
-            s.bind(2, mark.opt);
+            s->bind(1, mark.row);
+            s->bind(2, mark.opt);
         } else {
-            s.bindNull(1);
-            s.bindNull(2);
+            s->bindNull(1);
+            s->bindNull(2);
         }
-        s.bind(3, mark.modified);
-        s.bind(4, mark.author);
-        s.bind(5, qint64(mark.pending ? 1 : 0));
+        s->bind(3, mark.modified);
+        s->bind(4, mark.author);
+        s->bind(5, qint64(mark.pending ? 1 : 0));
         if (mark.id == 0) {
-            s.bind(6, mark.name);
-            s.bind(7, qint64(mark.entity));
+            s->bind(6, mark.name);
+            s->bind(7, qint64(mark.entity));
         } else {
-            s.bind(6, mark.id);
+            s->bind(6, mark.id);
         }
-        s.step();
+        s->step();
         if (mark.id == 0) mark.id = sqlite3_last_insert_rowid(db_.handle());
     }
 
     // Clears the mark of a version the mirror now holds (unless a newer one was made since).
     void sent(const QString& name, qint64 modified) {
-        Statement& s = prepare(sent_, "UPDATE Z_MIRRORRECORD SET ZPENDING = 0 "
-                                      "WHERE ZNAME = ? AND ZMODIFIED = ?");
-        s.bind(1, name);
-        s.bind(2, modified);
-        s.step();
+        CachedStatement s = db_.cached("UPDATE Z_MIRRORRECORD SET ZPENDING = 0 "
+                                       "WHERE ZNAME = ? AND ZMODIFIED = ?");
+        s->bind(1, name);
+        s->bind(2, modified);
+        s->step();
     }
 
 private:
@@ -146,214 +145,116 @@ private:
         return mark;
     }
 
-    Statement& prepare(std::unique_ptr<Statement>& slot, const char* sql) {
-        if (!slot)
-            slot = std::make_unique<Statement>(db_, sql);
-        else
-            slot->reset();
-        return *slot;
-    }
-
     Database& db_;
-    std::unique_ptr<Statement> byRow_, byName_, insert_, update_, sent_, modified_;
 };
-
-// A value to bind, decoded from the mirror.
-using Bound = std::variant<std::monostate, QByteArray, QString, qint64, double>;
 
 // The record tables through one connection: rows to and from the mirror's JSON form.
 class Rows {
 public:
     explicit Rows(Database& db) : db_(db) {}
 
-    // The row's Z_OPT, or none when the row is gone.
-    std::optional<qint64> version(int index, qint64 pk) {
-        const Entity& entity = *entities()[size_t(index)];
-        Statement& s = prepare(version_[size_t(index)],
-                               QByteArray("SELECT Z_OPT FROM ") + entity.table + " WHERE Z_PK = ?");
-        s.bind(1, pk);
-        return s.step() ? std::optional<qint64>(s.integer(0)) : std::nullopt;
+    // Rows are only passed on here: their dates need no zone.
+    EntityRows of(int index) const {
+        return EntityRows(db_, *entities()[size_t(index)], DateReading::Utc);
     }
 
     // The row as a JSON object of column name → value, or none when the row is gone.
     std::optional<QByteArray> encode(int index, qint64 pk) {
         const Entity& entity = *entities()[size_t(index)];
-        QByteArray sql = "SELECT Z_PK";
-        for (const Column& c : entity.columns)
-            sql += QByteArray(", ") + c.name;
-        sql += QByteArray(" FROM ") + entity.table + " WHERE Z_PK = ?";
-        Statement& s = prepare(select_[size_t(index)], sql);
-        s.bind(1, pk);
-        if (!s.step()) return std::nullopt;
+        const std::optional<StoredRow> row = of(index).read(pk);
+        if (!row) return std::nullopt;
         QJsonObject object;
-        for (size_t i = 0; i < entity.columns.size(); ++i) {
-            const int column = int(i) + 1;
-            QJsonValue value;
-            if (s.isNull(column)) {
-                value = QJsonValue(QJsonValue::Null);
-            } else {
-                switch (entity.columns[i].type) {
-                case ColumnType::Uuid: {
-                    const QByteArray bytes = s.blob(column);
-                    value =
-                        bytes.size() == 16
-                            ? QJsonValue(QUuid::fromRfc4122(bytes).toString(QUuid::WithoutBraces))
-                            : QJsonValue(QJsonValue::Null);
-                    break;
-                }
-                case ColumnType::Text:
-                    value = s.text(column);
-                    break;
-                case ColumnType::Integer:
-                    value = s.integer(column);
-                    break;
-                case ColumnType::Date:
-                    value = s.real(column);
-                    break;
-                }
-            }
-            object.insert(QLatin1String(entity.columns[i].name), value);
-        }
+        for (size_t i = 0; i < entity.columns.size(); ++i)
+            object.insert(QLatin1String(entity.columns[i].name), toJson(row->values[i]));
         return QJsonDocument(object).toJson(QJsonDocument::Compact);
     }
 
     // The values of `json` in column order, or none when it is not a valid record.
-    static std::optional<std::vector<Bound>> decode(int index, const QByteArray& json) {
+    static std::optional<std::vector<FieldValue>> decode(int index, const QByteArray& json) {
         const Entity& entity = *entities()[size_t(index)];
         QJsonParseError error;
         const QJsonDocument document = QJsonDocument::fromJson(json, &error);
         if (error.error != QJsonParseError::NoError || !document.isObject()) return std::nullopt;
         const QJsonObject object = document.object();
-        std::vector<Bound> values;
+        std::vector<FieldValue> values;
         values.reserve(entity.columns.size());
         for (const Column& c : entity.columns) {
-            const QJsonValue v = object.value(QLatin1String(c.name));
-            if (v.isUndefined() || v.isNull()) {
-                values.emplace_back();
-                continue;
-            }
-            switch (c.type) {
-            case ColumnType::Uuid: {
-                if (!v.isString()) return std::nullopt;
-                const QUuid uuid = QUuid::fromString(v.toString());
-                if (uuid.isNull() && v.toString() != QUuid().toString(QUuid::WithoutBraces))
-                    return std::nullopt;
-                values.emplace_back(uuid.toRfc4122());
-                break;
-            }
-            case ColumnType::Text:
-                if (!v.isString()) return std::nullopt;
-                values.emplace_back(v.toString());
-                break;
-            case ColumnType::Integer: {
-                const double d = v.toDouble();
-                if (!v.isDouble() || std::trunc(d) != d) return std::nullopt;
-                values.emplace_back(v.toInteger());
-                break;
-            }
-            case ColumnType::Date:
-                if (!v.isDouble() || !std::isfinite(v.toDouble())) return std::nullopt;
-                values.emplace_back(v.toDouble());
-                break;
-            }
+            std::optional<FieldValue> value = fromJson(object.value(QLatin1String(c.name)), c.type);
+            if (!value) return std::nullopt;
+            values.push_back(std::move(*value));
         }
         return values;
     }
 
-    // Inserts a row; returns its Z_PK (Z_OPT starts at 1).
-    qint64 insert(int index, const std::vector<Bound>& values) {
-        const Entity& entity = *entities()[size_t(index)];
-        if (!insert_[size_t(index)]) {
-            QByteArray sql = QByteArray("INSERT INTO ") + entity.table + " (Z_ENT, Z_OPT";
-            for (const Column& c : entity.columns)
-                sql += QByteArray(", ") + c.name;
-            sql += ") VALUES (?, 1";
-            for (size_t i = 0; i < entity.columns.size(); ++i)
-                sql += ", ?";
-            sql += ")";
-            insert_[size_t(index)] = std::make_unique<Statement>(db_, sql.constData());
-        }
-        Statement& s = *insert_[size_t(index)];
-        s.reset();
-        s.bind(1, qint64(entity.number));
-        bindAll(s, 2, values);
-        s.step();
-        return sqlite3_last_insert_rowid(db_.handle());
-    }
-
-    // Replaces the row's fields; returns its new Z_OPT, or none when the row is gone.
-    std::optional<qint64> update(int index, qint64 pk, const std::vector<Bound>& values) {
-        const Entity& entity = *entities()[size_t(index)];
-        QByteArray sql = QByteArray("UPDATE ") + entity.table + " SET Z_OPT = Z_OPT + 1";
-        for (const Column& c : entity.columns)
-            sql += QByteArray(", ") + c.name + " = ?";
-        sql += " WHERE Z_PK = ? RETURNING Z_OPT";
-        Statement& s = prepare(update_[size_t(index)], sql);
-        bindAll(s, 1, values);
-        s.bind(int(values.size()) + 1, pk);
-        std::optional<qint64> opt;
-        if (s.step()) opt = s.integer(0);
-        while (s.step()) {
-        }
-        return opt;
-    }
-
-    void remove(int index, qint64 pk) {
-        const Entity& entity = *entities()[size_t(index)];
-        Statement& s = prepare(delete_[size_t(index)],
-                               QByteArray("DELETE FROM ") + entity.table + " WHERE Z_PK = ?");
-        s.bind(1, pk);
-        s.step();
-    }
-
 private:
-    static void bindAll(Statement& s, int first, const std::vector<Bound>& values) {
-        for (size_t i = 0; i < values.size(); ++i) {
-            const int at = first + int(i);
-            std::visit(
-                [&](const auto& v) {
-                    using V = std::decay_t<decltype(v)>;
-                    if constexpr (std::is_same_v<V, std::monostate>)
-                        s.bindNull(at);
-                    else
-                        s.bind(at, v);
-                },
-                values[i]);
+    static QJsonValue toJson(const FieldValue& value) {
+        return std::visit(
+            [](const auto& v) {
+                using V = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<V, std::monostate>)
+                    return QJsonValue(QJsonValue::Null);
+                else if constexpr (std::is_same_v<V, QUuid>)
+                    return QJsonValue(v.toString(QUuid::WithoutBraces));
+                else if constexpr (std::is_same_v<V, QString>)
+                    return QJsonValue(v);
+                else if constexpr (std::is_same_v<V, qint64>)
+                    return QJsonValue(v);
+                else
+                    return QJsonValue(toStoreSeconds(v));
+            },
+            value);
+    }
+
+    // A field of the mirror's JSON form, or none when it doesn't fit the column's type.
+    static std::optional<FieldValue> fromJson(const QJsonValue& v, ColumnType type) {
+        if (v.isUndefined() || v.isNull()) return FieldValue();
+        switch (type) {
+        case ColumnType::Uuid: {
+            if (!v.isString()) return std::nullopt;
+            const QUuid uuid = QUuid::fromString(v.toString());
+            if (uuid.isNull() && v.toString() != QUuid().toString(QUuid::WithoutBraces))
+                return std::nullopt;
+            return FieldValue(uuid);
         }
+        case ColumnType::Text:
+            if (!v.isString()) return std::nullopt;
+            return FieldValue(v.toString());
+        case ColumnType::Integer: {
+            const double d = v.toDouble();
+            if (!v.isDouble() || std::trunc(d) != d) return std::nullopt;
+            return FieldValue(v.toInteger());
+        }
+        case ColumnType::Date:
+            if (!v.isDouble() || !std::isfinite(v.toDouble())) return std::nullopt;
+            if (const auto date = fromStoreSeconds(v.toDouble(), Qt::UTC)) return FieldValue(*date);
+            return FieldValue(); // beyond any calendar: none, as the store reads it
+        }
+        return std::nullopt;
     }
 
-    Statement& prepare(std::unique_ptr<Statement>& slot, const QByteArray& sql) {
-        if (!slot)
-            slot = std::make_unique<Statement>(db_, sql.constData());
-        else
-            slot->reset();
-        return *slot;
-    }
-
-    using Slots = std::array<std::unique_ptr<Statement>, 3>;
     Database& db_;
-    Slots version_, select_, insert_, update_, delete_;
 };
 
 // The mirror's point up to which this store has taken in everything.
 MirrorStore::Point readSeen(Database& db) {
     MirrorStore::Point seen;
-    Statement s(db, "SELECT ZKEY, ZVALUE FROM Z_MIRRORSTATE WHERE ZKEY IN ('seenSeq', 'seenTag')");
-    while (s.step()) {
-        if (s.text(0) == QLatin1String("seenSeq"))
-            seen.seq = s.integer(1);
+    CachedStatement s =
+        db.cached("SELECT ZKEY, ZVALUE FROM Z_MIRRORSTATE WHERE ZKEY IN ('seenSeq', 'seenTag')");
+    while (s->step()) {
+        if (s->text(0) == QLatin1String("seenSeq"))
+            seen.seq = s->integer(1);
         else
-            seen.tag = s.text(1);
+            seen.tag = s->text(1);
     }
     return seen;
 }
 
 void writeSeen(Database& db, const MirrorStore::Point& seen) {
-    Statement s(db, "INSERT OR REPLACE INTO Z_MIRRORSTATE (ZKEY, ZVALUE) VALUES ('seenSeq', ?), "
-                    "('seenTag', ?)");
-    s.bind(1, seen.seq);
-    s.bind(2, seen.tag);
-    s.step();
+    CachedStatement s = db.cached("INSERT OR REPLACE INTO Z_MIRRORSTATE (ZKEY, ZVALUE) "
+                                  "VALUES ('seenSeq', ?), ('seenTag', ?)");
+    s->bind(1, seen.seq);
+    s->bind(2, seen.tag);
+    s->step();
 }
 
 // Takes one change of the mirror into the local store when it is later than the local
@@ -380,7 +281,7 @@ bool apply(Ledger& ledger, Rows& rows, const MirrorChange& change, bool& records
     if (change.deleted) {
         if (!mark) return false; // never known here
         if (mark->row != 0) {
-            rows.remove(index, mark->row);
+            rows.of(index).remove(mark->row);
             records = true;
         }
         mark->row = 0;
@@ -393,7 +294,8 @@ bool apply(Ledger& ledger, Rows& rows, const MirrorChange& change, bool& records
             return false;
         }
         std::optional<qint64> opt;
-        if (mark && mark->row != 0) opt = rows.update(index, mark->row, *values);
+        if (mark && mark->row != 0)
+            opt = rows.of(index).update(mark->row, *values, allFields(*entities()[size_t(index)]));
         if (!mark) {
             mark = Mark{};
             mark->name = change.name;
@@ -402,7 +304,7 @@ bool apply(Ledger& ledger, Rows& rows, const MirrorChange& change, bool& records
         if (opt) {
             mark->opt = *opt;
         } else {
-            mark->row = rows.insert(index, *values);
+            mark->row = rows.of(index).insert(*values);
             mark->opt = 1;
         }
         records = true;
@@ -427,35 +329,33 @@ bool markUnsentChanges(Database& db, Ledger& ledger, const QString& device) {
         std::vector<Row> fresh;
         std::vector<Mark> touched;
         {
-            Statement rows(
-                db, (QByteArray("SELECT Z_PK, Z_OPT FROM ") + entity.table + " ORDER BY Z_PK")
-                        .constData());
+            EntityRows::Cursor rows = EntityRows(db, entity, DateReading::Utc).scan();
             // Read from the index alone (ZENT, ZROW, ZOPT and the row id).
-            Statement marks(db, "SELECT ZROW, ZOPT, Z_PK FROM Z_MIRRORRECORD "
-                                "WHERE ZENT = ? AND ZROW IS NOT NULL ORDER BY ZROW");
-            marks.bind(1, qint64(entity.number));
-            bool haveRow = rows.step(), haveMark = marks.step();
+            CachedStatement marks = db.cached("SELECT ZROW, ZOPT, Z_PK FROM Z_MIRRORRECORD "
+                                              "WHERE ZENT = ? AND ZROW IS NOT NULL ORDER BY ZROW");
+            marks->bind(1, qint64(entity.number));
+            bool haveRow = rows.next(), haveMark = marks->step();
             while (haveRow || haveMark) {
-                const qint64 rowPk = haveRow ? rows.integer(0) : 0;
-                const qint64 markPk = haveMark ? marks.integer(0) : 0;
+                const qint64 rowPk = haveRow ? rows.pk() : 0;
+                const qint64 markPk = haveMark ? marks->integer(0) : 0;
                 if (haveRow && (!haveMark || rowPk < markPk)) {
-                    fresh.push_back({rowPk, rows.integer(1)});
-                    haveRow = rows.step();
+                    fresh.push_back({rowPk, rows.version()});
+                    haveRow = rows.next();
                 } else if (haveMark && (!haveRow || markPk < rowPk)) {
                     Mark gone;
-                    gone.id = marks.integer(2);
+                    gone.id = marks->integer(2);
                     touched.push_back(gone); // row 0: deleted
-                    haveMark = marks.step();
+                    haveMark = marks->step();
                 } else {
-                    if (rows.integer(1) != marks.integer(1)) {
+                    if (rows.version() != marks->integer(1)) {
                         Mark edited;
-                        edited.id = marks.integer(2);
+                        edited.id = marks->integer(2);
                         edited.row = rowPk;
-                        edited.opt = rows.integer(1);
+                        edited.opt = rows.version();
                         touched.push_back(edited);
                     }
-                    haveRow = rows.step();
-                    haveMark = marks.step();
+                    haveRow = rows.next();
+                    haveMark = marks->step();
                 }
             }
         }
@@ -684,7 +584,7 @@ void CloudMirror::handleSaved(const SaveSummary& summary) {
                 const int index = entityIndex(record->entity().number);
                 const qint64 pk = record->persistentId();
                 if (index < 0 || pk == 0) continue;
-                const std::optional<qint64> opt = rows.version(index, pk);
+                const std::optional<qint64> opt = rows.of(index).version(pk);
                 std::optional<Mark> mark = ledger.byRow(record->entity().number, pk);
                 if (!opt) { // deleted meanwhile by another connection
                     if (mark) tombstone(*mark);

@@ -8,16 +8,6 @@ namespace quillet {
 
 namespace {
 
-// A read transaction: every read inside it sees one state of the file.
-class ReadTransaction {
-public:
-    explicit ReadTransaction(Database& db) : db_(db) { db_.exec("BEGIN"); }
-    ~ReadTransaction() { sqlite3_exec(db_.handle(), "ROLLBACK", nullptr, nullptr, nullptr); }
-
-private:
-    Database& db_;
-};
-
 QString newTag() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }

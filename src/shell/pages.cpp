@@ -3,6 +3,7 @@
 #include "views/insight/daily_view.h"
 #include "views/insight/overview_view.h"
 #include "views/plan/today_view.h"
+#include "views/plan/week_view.h"
 
 namespace quillet {
 
@@ -11,7 +12,7 @@ TabPage* makePage(Tab tab, QWidget* parent) {
     case Tab::today:
         return new TodayView(parent);
     case Tab::week:
-        return new PlaceholderPage(tab, parent);
+        return new WeekView(parent);
     case Tab::overview:
         return new OverviewView(parent);
     case Tab::daily:

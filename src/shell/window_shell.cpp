@@ -63,6 +63,8 @@ void WindowShell::updateDock() {
 void WindowShell::adopt(TabPage* page) {
     connect(page, &TabPage::chimeRequested, this, [](bool bloom) { Chime::shared().play(bloom); });
     connect(page, &TabPage::newItemRequested, this, &WindowShell::newItem);
+    connect(page, &TabPage::spreadWeekRequested, planner_, &Planner::spreadWeek);
+    connect(page, &TabPage::replanWeekRequested, planner_, &Planner::replanWeek);
 }
 
 void WindowShell::setState(const ShellState& state) {

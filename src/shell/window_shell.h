@@ -56,6 +56,8 @@ private:
     void adopt(TabPage* page);
     void setState(const ShellState& state);
     void showPage();
+    // What the pages may ask of the shell.
+    ShellActions pageActions();
     void updateDock();
     void layoutOverlays();
 

@@ -18,6 +18,9 @@ signals:
     void chimeRequested(bool bloom);
     // The page asks the shell for its new-item action (quick add).
     void newItemRequested();
+    // The page asks the shell to spread the Unplanned tasks, or to re-plan the week.
+    void spreadWeekRequested();
+    void replanWeekRequested();
 };
 
 } // namespace quillet

@@ -1,6 +1,9 @@
 #include "model/model_container.h"
+#include "model/sqlite_handle.h"
+#include "model/toggle_intents.h"
 #include "test_support.h"
 #include <QProcess>
+#include <unistd.h>
 
 using namespace quillet;
 
@@ -18,6 +21,40 @@ QString text(const QUuid& id) {
 
 QDateTime today() {
     return QDate::currentDate().startOfDay();
+}
+
+// Child mode: toggles one task and one daily `count` times each, one perform at a time, as
+// that many quillet-action runs would. Exits 0 when every perform succeeded.
+int runToggler(const QStringList& args) {
+    const QString store = args.value(2);
+    const QDateTime now = QDateTime::fromString(args.value(5), Qt::ISODate);
+    const int count = args.value(6).toInt();
+    try {
+        for (int i = 0; i < count; ++i) {
+            ToggleTaskIntent task;
+            task.taskID.value = args.value(3);
+            task.perform(store, now);
+            ToggleDailyIntent daily;
+            daily.dailyID.value = args.value(4);
+            daily.perform(store, now);
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
+
+// Child mode: runs the program named by the first argument with the second argument and, as
+// raw bytes, the content of the file named by the third.
+int execWithBytes(char** argv) {
+    QFile file(QString::fromLocal8Bit(argv[4]));
+    if (!file.open(QIODevice::ReadOnly)) return 126;
+    QByteArray bytes = file.readAll();
+    char* args[] = {argv[2], argv[3], bytes.data(), nullptr};
+    ::execv(argv[2], args);
+    std::perror("execv");
+    return 127;
 }
 
 } // namespace
@@ -187,6 +224,83 @@ private slots:
         QCOMPARE(c->mainContext().checks().size(), size_t(1));
     }
 
+    void parallelTogglesAllCount() {
+        constexpr int togglesA = 200;
+        constexpr int togglesB = 201;
+        constexpr int otherTasks = 300; // each run reads them all: a wider gap to write into
+        const QDateTime noon(QDate::currentDate(), QTime(12, 0));
+        auto task = std::make_shared<TodoTask>(QStringLiteral("Contended"), 5, std::nullopt);
+        auto daily = std::make_shared<DailyTask>(QStringLiteral("Contended daily"), 0);
+        {
+            auto c = std::make_unique<ModelContainer>(storePath());
+            c->mainContext().insert(task);
+            c->mainContext().insert(daily);
+            for (int i = 0; i < otherTasks; ++i)
+                c->mainContext().insert(std::make_shared<TodoTask>(QString::number(i)));
+            c->mainContext().save();
+        }
+        std::vector<std::unique_ptr<QProcess>> writers;
+        for (int count : {togglesA, togglesB}) {
+            writers.push_back(std::make_unique<QProcess>());
+            writers.back()->start(QCoreApplication::applicationFilePath(),
+                                  {QStringLiteral("--toggler"), storePath(), text(task->id()),
+                                   text(daily->id()), noon.toString(Qt::ISODate),
+                                   QString::number(count)});
+        }
+        for (auto& writer : writers) {
+            QVERIFY(writer->waitForFinished(60000));
+            QVERIFY2(writer->exitStatus() == QProcess::NormalExit && writer->exitCode() == 0,
+                     writer->readAllStandardError().constData());
+        }
+        // An odd number of toggles in all: done, and exactly one mark for the day.
+        auto c = std::make_unique<ModelContainer>(storePath());
+        QCOMPARE(c->mainContext().tasks().size(), size_t(1 + otherTasks));
+        QVERIFY(c->mainContext().tasks()[0]->isDone());
+        QCOMPARE(c->mainContext().checks().size(), size_t(1));
+        QCOMPARE(c->mainContext().checks()[0]->day(), noon.date().startOfDay());
+    }
+
+    void badIdIsQuotedShortAndEscaped_data() {
+        QTest::addColumn<QByteArray>("argument");
+        QTest::addColumn<QString>("quoted");
+        const QByteArray sixtyFour(64, 'a');
+        QTest::newRow("almost 128 KiB")
+            << QByteArray(128 * 1024 - 1, 'a') << QString::fromUtf8("\"" + sixtyFour + "…\"");
+        QTest::newRow("exactly 64") << sixtyFour << QString::fromUtf8("\"" + sixtyFour + "\"");
+        QTest::newRow("control characters") << QByteArray("a\nb\tc\x1b[31md\x7f\x01")
+                                            << QStringLiteral("\"a\\nb\\tc\\x1b[31md\\x7f\\x01\"");
+        QTest::newRow("quotes and backslashes")
+            << QByteArray("say \"hi\" \\ there") << QStringLiteral("\"say \\\"hi\\\" \\\\ there\"");
+        QTest::newRow("invalid UTF-8")
+            << QByteArray("ab\xff\xfe") << QString::fromUtf8("\"ab\uFFFD\uFFFD\"");
+        QTest::newRow("a line separator") << QByteArray("a\xe2\x80\xa8"
+                                                        "b")
+                                          << QStringLiteral("\"a\\u{2028}b\"");
+    }
+    void badIdIsQuotedShortAndEscaped() {
+        QFETCH(QByteArray, argument);
+        QFETCH(QString, quoted);
+        // Through a child of this test, so the argument reaches the program as these very
+        // bytes (QProcess would pass it as text).
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), data->path());
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        process.setProcessEnvironment(env);
+        QFile bytes(data->filePath(QStringLiteral("argument")));
+        QVERIFY(bytes.open(QIODevice::WriteOnly));
+        bytes.write(argument);
+        bytes.close();
+        process.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--exec-with-bytes"),
+                       qEnvironmentVariable("QUILLET_ACTION_BINARY"), QStringLiteral("toggle-task"),
+                       bytes.fileName()});
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitCode(), 1);
+        const QByteArray err = process.readAllStandardError();
+        QCOMPARE(QString::fromUtf8(err), QStringLiteral("Task ID %1 is not a UUID.\n").arg(quoted));
+    }
+
     void storeThatCannotOpenFails() {
         QVERIFY(QDir().mkpath(storePath())); // a folder where the store file belongs
         const Run r = run({QStringLiteral("toggle-task"), text(QUuid::createUuid())});
@@ -195,5 +309,19 @@ private slots:
     }
 };
 
-QUILLET_TEST_MAIN(SystemActionsTest)
+int main(int argc, char** argv) {
+    if (argc == 5 && qstrcmp(argv[1], "--exec-with-bytes") == 0) return execWithBytes(argv);
+    if (argc > 1 && qstrcmp(argv[1], "--toggler") == 0) {
+        QCoreApplication app(argc, argv);
+        return runToggler(app.arguments());
+    }
+    quillet::test::isolateUserFolders();
+    qputenv("TZ", "Europe/Berlin");
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Quillet"));
+    QApplication::setApplicationName(QStringLiteral("Quillet"));
+    SystemActionsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_system_actions.moc"

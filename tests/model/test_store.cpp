@@ -1,10 +1,15 @@
+#include "model/calendar.h"
 #include "model/settings.h"
 #include "model/sqlite_handle.h"
 #include "model/store_error.h"
+#include "model/store_toggles.h"
 #include "platform/mirrored_container.h"
+#include "rules_fixture.h"
 #include "test_support.h"
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <limits>
 #include <set>
 
 using namespace quillet;
@@ -135,6 +140,38 @@ private slots:
         QCOMPARE(other->mainContext().tasks()[0]->title(), QStringLiteral("y"));
     }
 
+    void steadyEditsReachTheFileWithinAboutASecond() {
+        constexpr int editEveryMs = 100;
+        constexpr int edits = 30;
+        constexpr qint64 inFileWithinMs = 1000;
+        auto container = std::make_unique<ModelContainer>(path());
+        auto& ctx = container->mainContext();
+        auto task = std::make_shared<TodoTask>(QStringLiteral("0"));
+        ctx.insert(task);
+        Database reader(path(), Database::Mode::ReadOnly);
+        auto stored = [&] {
+            Statement title(reader, "SELECT ZTITLE FROM ZTODOTASK");
+            return title.step() ? title.text(0).toInt() : -1;
+        };
+        QElapsedTimer clock;
+        clock.start();
+        std::vector<qint64> madeAt{0}; // edit i was made at madeAt[i]
+        for (int i = 1; i <= edits; ++i) {
+            task->setTitle(QString::number(i));
+            madeAt.push_back(clock.elapsed());
+            QTest::qWait(editEveryMs);
+            const int inFile = stored();
+            const qint64 now = clock.elapsed();
+            for (int made = 0; made < int(madeAt.size()); ++made)
+                if (now - madeAt[size_t(made)] >= inFileWithinMs)
+                    QVERIFY2(inFile >= made, qPrintable(QStringLiteral("edit %1 of %2 ms ago is "
+                                                                       "not in the file (%3)")
+                                                            .arg(made)
+                                                            .arg(now - madeAt[size_t(made)])
+                                                            .arg(inFile)));
+        }
+    }
+
     void changesAreCoalescedIntoOneNotification() {
         auto container = std::make_unique<ModelContainer>(path());
         auto& ctx = container->mainContext();
@@ -181,6 +218,56 @@ private slots:
         auto third = std::make_unique<ModelContainer>(path());
         QCOMPARE(third->mainContext().tasks()[0]->priority(), 9);
         QVERIFY(third->mainContext().tasks()[0]->completedAt());
+    }
+
+    void failedAutosaveIsLoggedOnceKeptAndRetried() {
+        auto container = std::make_unique<ModelContainer>(path());
+        auto& ctx = container->mainContext();
+        ctx.setAutosaveDelay(50);
+        Database other(path(), Database::Mode::ReadWrite); // makes writes fail, as a full disk
+        other.exec("CREATE TRIGGER refuse BEFORE INSERT ON ZTODOTASK "
+                   "BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
+        const test::CapturedLog log;
+        QSignalSpy failed(&ctx, &ModelContext::saveFailed);
+        ctx.insert(std::make_shared<TodoTask>(QStringLiteral("Must not be lost")));
+        // Tried again at each deadline, with no further change.
+        QVERIFY(test::waitUntil([&] { return failed.count() >= 3; }, 3000));
+        QVERIFY(failed.at(0).at(0).toString().contains(QStringLiteral("disk is full")));
+        QVERIFY(ctx.hasChanges());
+        QCOMPARE(log.count("quillet.store", QtWarningMsg, "disk is full"), 1); // once a failure
+
+        other.exec("DROP TRIGGER refuse");
+        QVERIFY(test::waitUntil([&] { return !ctx.hasChanges(); }, 3000));
+        QCOMPARE(ModelContainer(path()).mainContext().tasks().size(), size_t(1));
+        QCOMPARE(log.count("quillet.store", QtWarningMsg, "disk is full"), 1);
+    }
+
+    void windowTogglesStartFromTheFilesLatestState() {
+        auto window = std::make_unique<ModelContainer>(path());
+        auto& ctx = window->mainContext();
+        ctx.setAutosaveDelay(0);
+        ctx.setRefreshInterval(0); // the window has not looked at the file since
+        auto task = std::make_shared<TodoTask>(QStringLiteral("Shared"), 5, std::nullopt);
+        auto daily = std::make_shared<DailyTask>(QStringLiteral("Shared daily"), 0);
+        ctx.insert(task);
+        ctx.insert(daily);
+        ctx.save();
+        const QDateTime day = startOfDay(QDateTime::currentDateTime());
+        {
+            auto action = std::make_unique<ModelContainer>(path());
+            auto& other = action->mainContext();
+            other.tasks()[0]->toggle(QDateTime::currentDateTime());
+            other.insert(std::make_shared<DailyCheck>(daily->id(), day));
+            other.save();
+        }
+        toggleTaskInStore(task, QDateTime::currentDateTime());
+        toggleDailyInStore(ctx, *daily, day);
+        // Both toggles undid the other program's: open again, no mark.
+        auto reader = std::make_unique<ModelContainer>(path());
+        QVERIFY(!reader->mainContext().tasks()[0]->isDone());
+        QCOMPARE(reader->mainContext().checks().size(), size_t(0));
+        QVERIFY(!task->isDone());
+        QCOMPARE(ctx.checks().size(), size_t(0));
     }
 
     void saveWritesOnlyChangedFields() {
@@ -249,6 +336,132 @@ private slots:
             QVERIFY(QDir().mkpath(p));
         }
         QVERIFY_THROWS_EXCEPTION(StoreError, std::make_unique<ModelContainer>(p));
+    }
+
+    void storedDatesBeyondTheCalendarReadAsNone_data() {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<bool>("readable");
+        const double inf = std::numeric_limits<double>::infinity();
+        QTest::newRow("ordinary") << 7.5e8 << true;
+        QTest::newRow("last moment of 9999") << 253402300799.999 - 978307200 << true;
+        QTest::newRow("near the largest ms count") << 9.2e15 << false;
+        QTest::newRow("near the smallest ms count") << -9.2e15 << false;
+        QTest::newRow("beyond any integer") << 1e300 << false;
+        QTest::newRow("below any integer") << -1e300 << false;
+        QTest::newRow("infinity") << inf << false;
+        QTest::newRow("minus infinity") << -inf << false;
+    }
+    void storedDatesBeyondTheCalendarReadAsNone() {
+        QFETCH(double, seconds);
+        QFETCH(bool, readable);
+        {
+            auto container = std::make_unique<ModelContainer>(path());
+            container->mainContext().insert(std::make_shared<TodoTask>(QStringLiteral("edge")));
+            container->mainContext().save();
+            Statement write(container->database(), "UPDATE ZTODOTASK SET ZDAY = ?");
+            write.bind(1, seconds);
+            write.step();
+        }
+        auto container = std::make_unique<ModelContainer>(path());
+        const TaskPtr task = container->mainContext().tasks().at(0);
+        QCOMPARE(task->day().has_value(), readable);
+        if (readable)
+            QCOMPARE(task->day()->toMSecsSinceEpoch(), std::llround((seconds + 978307200) * 1000));
+        // An edit of another field leaves the stored value as it was.
+        task->setTitle(QStringLiteral("edited"));
+        container->mainContext().save();
+        Statement read(container->database(), "SELECT ZDAY FROM ZTODOTASK");
+        QVERIFY(read.step());
+        QCOMPARE(read.real(0), seconds);
+    }
+
+    void rowsWithoutAUsableKeyAreLeftAloneAndNeverCopied() {
+        {
+            // A task table another tool made, whose Z_PK is not the row id and so may hold
+            // anything.
+            Database db(path(), Database::Mode::ReadWriteCreate);
+            db.exec("CREATE TABLE ZTODOTASK (Z_PK INTEGER, Z_ENT INTEGER, Z_OPT INTEGER, "
+                    "ZID BLOB, ZTITLE VARCHAR, ZPRIORITY INTEGER, ZDAY TIMESTAMP, "
+                    "ZFIRSTDAY TIMESTAMP, ZLISTEDAT TIMESTAMP, ZCOMPLETEDAT TIMESTAMP, "
+                    "ZDROPPEDAT TIMESTAMP);"
+                    "INSERT INTO ZTODOTASK (Z_PK, Z_OPT, ZTITLE, ZPRIORITY, ZLISTEDAT) VALUES "
+                    "(1, 1, 'usable', 5, 0), ('abc', 1, 'text key', 5, 0), "
+                    "(NULL, 1, 'no key', 5, 0), (2.5, 1, 'real key', 5, 0), "
+                    "(-4, 1, 'negative key', 5, 0)");
+        }
+        for (int round = 0; round < 3; ++round) {
+            auto container = std::make_unique<ModelContainer>(path());
+            auto& ctx = container->mainContext();
+            QCOMPARE(test::titles(ctx.tasks()).first(), QStringLiteral("usable"));
+            ctx.tasks()[0]->setPriority(round + 1);
+            if (round == 0) ctx.insert(std::make_shared<TodoTask>(QStringLiteral("added")));
+            ctx.save();
+        }
+        auto container = std::make_unique<ModelContainer>(path());
+        QCOMPARE(test::titles(container->mainContext().tasks()), QStringList({"usable", "added"}));
+        QCOMPARE(container->mainContext().tasks()[0]->priority(), 3);
+        Statement count(container->database(), "SELECT count(*) FROM ZTODOTASK");
+        QVERIFY(count.step());
+        QCOMPARE(count.integer(0), 6); // the five rows as they were, and the one added
+    }
+
+    void refusedStoresAreLeftAsTheyWere_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("newer schema, rollback journal") << "newer"
+                                                        << "schema version 2.0.0";
+        QTest::newRow("newer schema, write-ahead log") << "newer-wal"
+                                                       << "schema version 2.0.0";
+        QTest::newRow("another program's database") << "foreign"
+                                                    << "not a Quillet store";
+        QTest::newRow("damaged file") << "damaged"
+                                      << "";
+    }
+    void refusedStoresAreLeftAsTheyWere() {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        const QString p = dir.filePath("refused-" + kind + ".store");
+        if (kind == "damaged") {
+            QFile f(p);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray("SQLite format 3", 16) + QByteArray(8192, '\x5a'));
+        } else {
+            Database db(p, Database::Mode::ReadWriteCreate);
+            if (kind == "foreign") {
+                db.exec("CREATE TABLE contacts (name TEXT, phone TEXT);"
+                        "INSERT INTO contacts VALUES ('Ada', '555');");
+            } else {
+                if (kind == "newer-wal") db.exec("PRAGMA journal_mode=WAL");
+                prepareSchema(db);
+                db.exec("UPDATE Z_METADATA SET Z_VALUE = '2.0.0' WHERE Z_KEY = 'schemaVersion'");
+            }
+        }
+        QFile file(p);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        try {
+            ModelContainer container(p);
+            QFAIL("the store was opened");
+        } catch (const StoreError& error) {
+            QVERIFY2(error.message().contains(reason), qPrintable(error.message()));
+        }
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll() == before); // byte for byte
+        QVERIFY(!QFileInfo::exists(p + "-wal"));
+        QVERIFY(!QFileInfo::exists(p + "-shm"));
+        QVERIFY(!QFileInfo::exists(p + "-journal"));
+    }
+
+    void emptyFileBecomesAStore() {
+        const QString p = dir.filePath("empty.store");
+        QFile f(p);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        auto container = std::make_unique<ModelContainer>(p);
+        container->mainContext().insert(std::make_shared<TodoTask>(QStringLiteral("first")));
+        container->mainContext().save();
+        QCOMPARE(ModelContainer(p).mainContext().tasks().size(), size_t(1));
     }
 
     void containerCreatesMissingFolder() {

@@ -1,6 +1,7 @@
 // The program as a whole process: opening the store, failing to, and quitting on signals.
 #include "model/model_container.h"
 #include "model/settings.h"
+#include "model/sqlite_handle.h"
 #include "services/backup.h"
 #include "shell/main_window.h"
 #include "shell/quillet_app.h"
@@ -43,7 +44,8 @@ protected:
 
 // Child mode: opens the program's store, makes one change that autosave will not write, and
 // runs the event loop until a signal ends it. With "--review" a leftover from before this week
-// brings up the review first, and a window that refuses to close is open beside it.
+// brings up the review first, and a window that refuses to close is open beside it. With
+// "--refuse-writes" the store refuses every new task meanwhile, as a full disk would.
 int runChild(int argc, char** argv, bool review) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quillet"));
@@ -52,6 +54,10 @@ int runChild(int argc, char** argv, bool review) {
     QuilletApp quillet;
     ModelContext& context = quillet.container().mainContext();
     context.setAutosaveDelay(0);
+    if (app.arguments().contains(QStringLiteral("--refuse-writes")))
+        Database(quillet.container().path(), Database::Mode::ReadWrite)
+            .exec("CREATE TRIGGER refuse BEFORE INSERT ON ZTODOTASK "
+                  "BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
     if (review) {
         const QDateTime longAgo = QDate::currentDate().addDays(-10).startOfDay();
         context.insert(std::make_shared<TodoTask>(QStringLiteral("Leftover"), 5, longAgo, longAgo));
@@ -193,6 +199,22 @@ private slots:
         }
         for (const char* suffix : {"", "-wal", "-shm"}) // the next test starts with no store
             QFile::remove(storeURL() + QLatin1String(suffix));
+    }
+
+    void finalSaveThatFailsSaysSoOnStandardError() {
+        QTemporaryDir childHome;
+        QProcess child;
+        child.setProcessEnvironment(environmentWith(childHome.path()));
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--child"), QStringLiteral("--refuse-writes")});
+        QVERIFY(child.waitForReadyRead(15000));
+        QCOMPARE(child.readLine().trimmed(), QByteArray("ready"));
+        ::kill(pid_t(child.processId()), SIGTERM);
+        QVERIFY(child.waitForFinished(15000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        const QString err = QString::fromUtf8(child.readAllStandardError());
+        QVERIFY2(err.contains(QStringLiteral("Couldn't save the Quillet store: disk is full")),
+                 qPrintable(err));
     }
 
     void syncSwitchReplacesTheStoreLive() {

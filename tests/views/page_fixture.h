@@ -75,6 +75,7 @@ public:
     }
 
     ModelContext& context() { return store_.context(); }
+    const QString& storePath() const { return store_.path(); }
     Page* page() const { return page_; }
     QWidget* window() const { return window_.get(); }
     SheetHost* host() const { return host_; }

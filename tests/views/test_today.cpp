@@ -247,6 +247,21 @@ private slots:
         QVERIFY(!a->isDone());
     }
 
+    void spaceStartsFromWhatAnotherProgramJustWrote() {
+        auto a = add("a");
+        add("stays open");
+        fixture.context().save();
+        { // another program checks it off; this window has not looked at the file since
+            ModelContainer other(fixture.storePath());
+            other.mainContext().tasks().at(0)->toggle(wednesday.addSecs(3600));
+            other.mainContext().save();
+        }
+        select({a});
+        QTest::keyClick(list(), Qt::Key_Space);
+        QVERIFY(!a->isDone()); // reopened: the two toggles cancel out
+        QVERIFY(!ModelContainer(fixture.storePath()).mainContext().tasks().at(0)->isDone());
+    }
+
     void shiftSpaceFollowsUpTheFirstOpenTaskInTheShellsOrder() {
         auto done = fixture.addDone("done", 9, wednesday);
         auto earlier = add("earlier in the store", 2);

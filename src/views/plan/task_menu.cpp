@@ -1,5 +1,6 @@
 #include "views/plan/task_menu.h"
 #include "model/calendar.h"
+#include "model/store_toggles.h"
 #include "model/week_rules.h"
 #include <QLocale>
 #include <QMenu>
@@ -92,7 +93,7 @@ void TaskMenu::perform(const TaskMenuItem& item) {
 }
 
 void TaskMenu::toggleDone(const TaskPtr& task, const QDateTime& now) {
-    task->toggle(now);
+    toggleTaskInStore(task, now);
 }
 
 void TaskMenu::setPriority(qint64 priority) {

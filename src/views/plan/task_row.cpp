@@ -1,6 +1,7 @@
 #include "views/plan/task_row.h"
 #include "look/clamped_label.h"
 #include "look/palette.h"
+#include "model/store_toggles.h"
 #include "presentation/today_rules.h"
 #include "views/plan/check_circle.h"
 #include "views/plan/priority_badge.h"
@@ -74,7 +75,7 @@ void TaskRow::check() {
     // A completion already under way takes no second click (it would reopen the task).
     if (checking_) return;
     if (task_->isDone()) {
-        task_->toggle(QDateTime::currentDateTime());
+        toggleTaskInStore(task_, QDateTime::currentDateTime());
         applyLook(true);
         return;
     }
@@ -88,7 +89,9 @@ void TaskRow::check() {
     QTimer::singleShot(checkDelayMs, Qt::PreciseTimer, QCoreApplication::instance(),
                        [row, context, task] {
                            if (context)
-                               finishDelayedCheck(task, *context, QDateTime::currentDateTime());
+                               editAgainstStore(*context, [&] {
+                                   finishDelayedCheck(task, *context, QDateTime::currentDateTime());
+                               });
                            if (row) row->setChecking(false);
                        });
 }

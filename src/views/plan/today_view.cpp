@@ -3,6 +3,7 @@
 #include "look/palette.h"
 #include "look/progress_line.h"
 #include "look/sheet_host.h"
+#include "model/store_toggles.h"
 #include "model/streaks.h"
 #include "views/plan/all_done.h"
 #include "views/plan/empty_day.h"
@@ -163,7 +164,13 @@ bool TodayView::spacePressed(bool shift) {
             }
         return false;
     }
-    if (toggleEach(selected)) emit chimeRequested(false);
+    bool anyDone = false;
+    const auto toggle = [&] { anyDone = toggleEach(selected); };
+    if (context_)
+        editAgainstStore(*context_, toggle);
+    else
+        toggle();
+    if (anyDone) emit chimeRequested(false);
     return true;
 }
 

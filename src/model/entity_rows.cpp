@@ -1,0 +1,198 @@
+#include "model/entity_rows.h"
+#include "model/store_date.h"
+
+namespace quillet {
+
+namespace {
+
+constexpr int rowColumns = 2; // Z_PK and Z_OPT come before the fields
+
+// The statements of one entity in a connection's cache; an update is told apart by its fields.
+enum Purpose : quint64 { SelectAll, SelectOne, Version, Insert, NewKey, Remove, Update };
+
+Database::StatementKey key(const Entity& entity, Purpose purpose, FieldMask fields = 0) {
+    return {&entity, purpose | quint64(fields) << 8};
+}
+
+QByteArray fieldList(const Entity& entity) {
+    QByteArray list;
+    for (const Column& c : entity.columns)
+        list += QByteArray(", ") + c.name;
+    return list;
+}
+
+QByteArray selectSql(const Entity& entity, const char* tail) {
+    return "SELECT Z_PK, Z_OPT" + fieldList(entity) + " FROM " + entity.table + tail;
+}
+
+FieldValue readColumn(const Statement& row, int column, ColumnType type, DateReading dates) {
+    if (row.isNull(column)) return {};
+    switch (type) {
+    case ColumnType::Uuid: {
+        const QByteArray bytes = row.blob(column);
+        if (bytes.size() != 16) return {}; // not a UUID: none
+        return QUuid::fromRfc4122(bytes);
+    }
+    case ColumnType::Text:
+        return row.text(column);
+    case ColumnType::Integer:
+        return row.integer(column);
+    case ColumnType::Date:
+        const Qt::TimeSpec spec = dates == DateReading::Utc ? Qt::UTC : Qt::LocalTime;
+        if (const auto date = fromStoreSeconds(row.real(column), spec)) return *date;
+        return {}; // a date out of any calendar's reach reads as none (and stays in the file)
+    }
+    return {};
+}
+
+void bindValue(Statement& statement, int index, const FieldValue& value) {
+    std::visit(
+        [&](const auto& v) {
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, std::monostate>)
+                statement.bindNull(index);
+            else if constexpr (std::is_same_v<V, QUuid>)
+                statement.bind(index, v.toRfc4122());
+            else if constexpr (std::is_same_v<V, QString>)
+                statement.bind(index, v);
+            else if constexpr (std::is_same_v<V, qint64>)
+                statement.bind(index, v);
+            else
+                statement.bind(index, toStoreSeconds(v));
+        },
+        value);
+}
+
+} // namespace
+
+FieldMask allFields(const Entity& entity) {
+    return entity.columns.size() >= 32 ? ~FieldMask(0)
+                                       : (FieldMask(1) << entity.columns.size()) - 1;
+}
+
+EntityRows::EntityRows(Database& db, const Entity& entity, DateReading dates)
+    : db_(db), entity_(entity), dates_(dates) {}
+
+EntityRows::Cursor::Cursor(Database& db, const Entity& entity, DateReading dates)
+    : entity_(entity), dates_(dates),
+      select_(
+          db.cached(key(entity, SelectAll), [&] { return selectSql(entity, " ORDER BY Z_PK"); })) {}
+
+bool EntityRows::Cursor::next() {
+    while (select_->step()) {
+        if (!select_->isInteger(0)) continue;
+        const qint64 pk = select_->integer(0);
+        if (pk <= lastPk_) continue; // not positive, or a key another row holds too
+        lastPk_ = pk;
+        return true;
+    }
+    return false;
+}
+
+qint64 EntityRows::Cursor::pk() const {
+    return select_->integer(0);
+}
+
+qint64 EntityRows::Cursor::version() const {
+    return select_->integer(1);
+}
+
+FieldValue EntityRows::Cursor::value(size_t field) const {
+    return readColumn(*select_, int(field) + rowColumns, entity_.columns[field].type, dates_);
+}
+
+std::vector<FieldValue> EntityRows::Cursor::values() const {
+    std::vector<FieldValue> values;
+    values.reserve(entity_.columns.size());
+    for (size_t i = 0; i < entity_.columns.size(); ++i)
+        values.push_back(value(i));
+    return values;
+}
+
+std::optional<StoredRow> EntityRows::read(qint64 pk) {
+    CachedStatement select =
+        db_.cached(key(entity_, SelectOne), [&] { return selectSql(entity_, " WHERE Z_PK = ?"); });
+    select->bind(1, pk);
+    if (!select->step()) return std::nullopt;
+    StoredRow row{pk, select->integer(1), {}};
+    row.values.reserve(entity_.columns.size());
+    for (size_t i = 0; i < entity_.columns.size(); ++i)
+        row.values.push_back(
+            readColumn(*select, int(i) + rowColumns, entity_.columns[i].type, dates_));
+    return row;
+}
+
+std::optional<qint64> EntityRows::version(qint64 pk) {
+    CachedStatement select = db_.cached(key(entity_, Version), [&] {
+        return QByteArray("SELECT Z_OPT FROM ") + entity_.table + " WHERE Z_PK = ?";
+    });
+    select->bind(1, pk);
+    return select->step() ? std::optional<qint64>(select->integer(0)) : std::nullopt;
+}
+
+qint64 EntityRows::insert(const std::vector<FieldValue>& values) {
+    std::optional<qint64> pk;
+    {
+        CachedStatement insert = db_.cached(key(entity_, Insert), [&] {
+            QByteArray sql = QByteArray("INSERT INTO ") + entity_.table + " (Z_ENT, Z_OPT" +
+                             fieldList(entity_) + ") VALUES (?, 1";
+            for (size_t i = 0; i < entity_.columns.size(); ++i)
+                sql += ", ?";
+            return sql + ") RETURNING Z_PK";
+        });
+        insert->bind(1, qint64(entity_.number));
+        for (size_t i = 0; i < entity_.columns.size(); ++i)
+            bindValue(*insert, int(i) + 2, values[i]);
+        if (insert->step() && insert->isInteger(0)) pk = insert->integer(0);
+        while (insert->step()) {
+        }
+    }
+    if (pk) return *pk;
+    // A table whose Z_PK is not the row id (made by another tool) gives no key of its own:
+    // the row gets the next one, so it is found again.
+    CachedStatement newKey = db_.cached(key(entity_, NewKey), [&] {
+        return QByteArray("UPDATE ") + entity_.table +
+               " SET Z_PK = (SELECT coalesce(max(Z_PK), 0) + 1 FROM " + entity_.table +
+               " WHERE typeof(Z_PK) = 'integer') WHERE rowid = ? RETURNING Z_PK";
+    });
+    newKey->bind(1, sqlite3_last_insert_rowid(db_.handle()));
+    if (!newKey->step()) db_.fail(QStringLiteral("No key for a new row of %1").arg(entity_.table));
+    const qint64 given = newKey->integer(0);
+    while (newKey->step()) {
+    }
+    return given;
+}
+
+std::optional<qint64> EntityRows::update(qint64 pk, const std::vector<FieldValue>& values,
+                                         FieldMask fields) {
+    QByteArray sql = QByteArray("UPDATE ") + entity_.table + " SET Z_OPT = Z_OPT + 1";
+    for (size_t i = 0; i < entity_.columns.size(); ++i)
+        if (fields & (FieldMask(1) << i))
+            sql += QByteArray(", ") + entity_.columns[i].name + " = ?";
+    sql += " WHERE Z_PK = ? RETURNING Z_OPT";
+    CachedStatement update = db_.cached(sql);
+    int index = 1;
+    for (size_t i = 0; i < entity_.columns.size(); ++i)
+        if (fields & (FieldMask(1) << i)) bindValue(*update, index++, values[i]);
+    update->bind(index, pk);
+    std::optional<qint64> version;
+    if (update->step()) version = update->integer(0);
+    while (update->step()) {
+    }
+    return version;
+}
+
+void EntityRows::remove(qint64 pk) {
+    CachedStatement remove = db_.cached(key(entity_, Remove), [&] {
+        return QByteArray("DELETE FROM ") + entity_.table + " WHERE Z_PK = ?";
+    });
+    remove->bind(1, pk);
+    remove->step();
+}
+
+qint64 dataVersion(Database& db) {
+    CachedStatement pragma = db.cached("PRAGMA data_version");
+    return pragma->step() ? pragma->integer(0) : 0;
+}
+
+} // namespace quillet

@@ -1,0 +1,75 @@
+#pragma once
+#include "model/record.h"
+#include "model/sqlite_handle.h"
+#include <optional>
+#include <vector>
+
+namespace quillet {
+
+// A set of an entity's fields, one bit per field in schema order (as records track changes).
+using FieldMask = quint32;
+FieldMask allFields(const Entity& entity);
+
+// One record row as stored: its row id (Z_PK), its version (Z_OPT, raised by every write) and
+// its fields in schema order.
+struct StoredRow {
+    qint64 pk = 0;
+    qint64 version = 0;
+    std::vector<FieldValue> values;
+};
+
+// How EntityRows hands out dates: as local times, as records hold them, or as UTC times, the
+// same instants without any zone lookup, for rows that are only passed on (the mirror).
+enum class DateReading { Local, Utc };
+
+// The one home of the SQL over one record type's table, through a connection's statement
+// cache: the store's context and the mirror read and write record rows only through it.
+// Every call throws StoreError on a failure of SQLite.
+class EntityRows {
+public:
+    EntityRows(Database& db, const Entity& entity, DateReading dates = DateReading::Local);
+
+    // Walks the table's rows in store order (Z_PK ascending). A row whose Z_PK is not a
+    // positive integer, or one that repeats the key of the row before, can't be told apart
+    // from a new record or from that row: it is passed over, and stays in the file as it is.
+    class Cursor {
+    public:
+        Cursor(Database& db, const Entity& entity, DateReading dates);
+        // Moves to the next usable row; false after the last.
+        bool next();
+        qint64 pk() const;
+        qint64 version() const;
+        // One field of the current row, or all of them in schema order.
+        FieldValue value(size_t field) const;
+        std::vector<FieldValue> values() const;
+
+    private:
+        const Entity& entity_;
+        DateReading dates_;
+        CachedStatement select_;
+        qint64 lastPk_ = 0;
+    };
+
+    Cursor scan() const { return Cursor(db_, entity_, dates_); }
+    // The row `pk`, or none when there is no such row.
+    std::optional<StoredRow> read(qint64 pk);
+    // The row's version, or none when there is no such row.
+    std::optional<qint64> version(qint64 pk);
+    // Adds a row of version 1 holding `values`; returns its Z_PK.
+    qint64 insert(const std::vector<FieldValue>& values);
+    // Writes the fields in `fields` from `values` and raises the version. Returns the new
+    // version, or none when the row is gone.
+    std::optional<qint64> update(qint64 pk, const std::vector<FieldValue>& values,
+                                 FieldMask fields);
+    void remove(qint64 pk);
+
+private:
+    Database& db_;
+    const Entity& entity_;
+    DateReading dates_;
+};
+
+// A number that changes whenever another connection commits to the file.
+qint64 dataVersion(Database& db);
+
+} // namespace quillet
