@@ -69,8 +69,8 @@ bool benchSize(const bench::HistorySize& size) {
     auto& there = b->mainContext();
     here.setAutosaveDelay(0);
     there.setAutosaveDelay(0);
-    here.setRefreshInterval(0);
-    there.setRefreshInterval(0);
+    here.setWatching(false);
+    there.setWatching(false);
     std::vector<double> push, pull, idle;
     for (int i = 0; i < 30; ++i) {
         // Alternate an edit, an insertion and a deletion.

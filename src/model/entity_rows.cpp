@@ -1,5 +1,6 @@
 #include "model/entity_rows.h"
 #include "model/store_date.h"
+#include <algorithm>
 
 namespace quillet {
 
@@ -8,7 +9,17 @@ namespace {
 constexpr int rowColumns = 2; // Z_PK and Z_OPT come before the fields
 
 // The statements of one entity in a connection's cache; an update is told apart by its fields.
-enum Purpose : quint64 { SelectAll, SelectOne, Version, Insert, NewKey, Remove, Update };
+enum Purpose : quint64 {
+    SelectAll,
+    SelectOne,
+    Version,
+    Insert,
+    NewKey,
+    Remove,
+    Update,
+    SelectRecent,
+    SelectHistory
+};
 
 Database::StatementKey key(const Entity& entity, Purpose purpose, FieldMask fields = 0) {
     return {&entity, purpose | quint64(fields) << 8};
@@ -23,6 +34,43 @@ QByteArray fieldList(const Entity& entity) {
 
 QByteArray selectSql(const Entity& entity, const char* tail) {
     return "SELECT Z_PK, Z_OPT" + fieldList(entity) + " FROM " + entity.table + tail;
+}
+
+bool hasColumn(const Entity& entity, const char* name) {
+    return std::any_of(entity.columns.begin(), entity.columns.end(),
+                       [&](const Column& c) { return qstrcmp(c.name, name) == 0; });
+}
+
+// Whether a column holds a value that reads as a date: ?2 and ?3 bind the readable range.
+QByteArray holdsDate(const char* column) {
+    return QByteArray("(typeof(") + column + ") IN ('integer', 'real') AND " + column +
+           " BETWEEN ?2 AND ?3)";
+}
+
+// The condition that makes a row history (see RowSet); ?1 binds the cutoff. Never NULL, so
+// NOT of it is the recent rows exactly. Empty for an entity that has no history.
+QByteArray historyCondition(const Entity& entity) {
+    if (!hasColumn(entity, "ZDAY")) return QByteArray();
+    const QByteArray early = "(ZDAY IS NULL OR (typeof(ZDAY) IN ('integer', 'real') AND "
+                             "ZDAY < ?1))";
+    if (!hasColumn(entity, "ZCOMPLETEDAT") || !hasColumn(entity, "ZDROPPEDAT")) return early;
+    return "(" + early + " AND (" + holdsDate("ZCOMPLETEDAT") + " OR " + holdsDate("ZDROPPEDAT") +
+           "))";
+}
+
+CachedStatement selectRows(Database& db, const Entity& entity, RowSet set) {
+    if (set == RowSet::all)
+        return db.cached(key(entity, SelectAll),
+                         [&] { return selectSql(entity, " ORDER BY Z_PK"); });
+    const bool history = set == RowSet::history;
+    return db.cached(key(entity, history ? SelectHistory : SelectRecent), [&] {
+        const QByteArray condition = historyCondition(entity);
+        if (condition.isEmpty()) // no history: all rows are recent
+            return selectSql(entity, history ? " WHERE 0 ORDER BY Z_PK" : " ORDER BY Z_PK");
+        const QByteArray tail =
+            QByteArray(" WHERE ") + (history ? "" : "NOT ") + condition + " ORDER BY Z_PK";
+        return selectSql(entity, tail.constData());
+    });
 }
 
 FieldValue readColumn(const Statement& row, int column, ColumnType type, DateReading dates) {
@@ -73,10 +121,15 @@ FieldMask allFields(const Entity& entity) {
 EntityRows::EntityRows(Database& db, const Entity& entity, DateReading dates)
     : db_(db), entity_(entity), dates_(dates) {}
 
-EntityRows::Cursor::Cursor(Database& db, const Entity& entity, DateReading dates)
-    : entity_(entity), dates_(dates),
-      select_(
-          db.cached(key(entity, SelectAll), [&] { return selectSql(entity, " ORDER BY Z_PK"); })) {}
+EntityRows::Cursor::Cursor(Database& db, const Entity& entity, DateReading dates, RowSet set,
+                           double cutoff)
+    : entity_(entity), dates_(dates), select_(selectRows(db, entity, set)) {
+    if (set != RowSet::all && !historyCondition(entity).isEmpty()) {
+        select_->bind(1, cutoff);
+        select_->bind(2, firstStoreSeconds);
+        select_->bind(3, lastStoreSeconds);
+    }
+}
 
 bool EntityRows::Cursor::next() {
     while (select_->step()) {

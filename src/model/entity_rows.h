@@ -18,6 +18,13 @@ struct StoredRow {
     std::vector<FieldValue> values;
 };
 
+// Which rows a scan walks. The history is what the first screen of the window never shows: a
+// closed task (done or dropped, with a date that reads as one) planned before the cutoff or
+// never planned, and a check of a day before the cutoff (or of none). Dailies are never history.
+// Recent is every other row. Either set is a complete part of the table; together they are all
+// of it.
+enum class RowSet { all, recent, history };
+
 // How EntityRows hands out dates: as local times, as records hold them, or as UTC times, the
 // same instants without any zone lookup, for rows that are only passed on (the mirror).
 enum class DateReading { Local, Utc };
@@ -34,7 +41,9 @@ public:
     // from a new record or from that row: it is passed over, and stays in the file as it is.
     class Cursor {
     public:
-        Cursor(Database& db, const Entity& entity, DateReading dates);
+        // Rows of `set`; `cutoff` (store seconds) splits recent from history.
+        Cursor(Database& db, const Entity& entity, DateReading dates, RowSet set = RowSet::all,
+               double cutoff = 0);
         // Moves to the next usable row; false after the last.
         bool next();
         qint64 pk() const;
@@ -50,7 +59,9 @@ public:
         qint64 lastPk_ = 0;
     };
 
-    Cursor scan() const { return Cursor(db_, entity_, dates_); }
+    Cursor scan(RowSet set = RowSet::all, double cutoff = 0) const {
+        return Cursor(db_, entity_, dates_, set, cutoff);
+    }
     // The row `pk`, or none when there is no such row.
     std::optional<StoredRow> read(qint64 pk);
     // The row's version, or none when there is no such row.

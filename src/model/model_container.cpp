@@ -78,7 +78,7 @@ void prepareSchema(Database& db) {
     write.step();
 }
 
-ModelContainer::ModelContainer(const QString& path) : path_(path) {
+ModelContainer::ModelContainer(const QString& path, ModelContext::Loading loading) : path_(path) {
     const QFileInfo info(path);
     if (info.isDir())
         throw StoreError(QStringLiteral("%1 is a folder, not a store file.").arg(path));
@@ -92,8 +92,8 @@ ModelContainer::ModelContainer(const QString& path) : path_(path) {
         prepareSchema(*db_);
         transaction.commit();
     }
-    context_ = std::make_unique<ModelContext>(*db_);
-    context_->setRefreshInterval(250);
+    context_ = std::make_unique<ModelContext>(*db_, loading);
+    context_->setWatching(true);
 }
 
 ModelContainer::~ModelContainer() {

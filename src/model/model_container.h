@@ -8,10 +8,13 @@ namespace quillet {
 
 class Database;
 
-// One open store file (created when missing) and its main context; throws StoreError.
+// One open store file (created when missing) and its main context, which watches the file for
+// other connections' commits; throws StoreError.
 class ModelContainer {
 public:
-    explicit ModelContainer(const QString& path);
+    // `loading` is how the main context reads the store (see ModelContext::Loading).
+    explicit ModelContainer(const QString& path,
+                            ModelContext::Loading loading = ModelContext::Loading::all);
     ~ModelContainer();
     ModelContainer(const ModelContainer&) = delete;
     ModelContainer& operator=(const ModelContainer&) = delete;

@@ -1,14 +1,46 @@
 #include "model/model_context.h"
+#include "model/calendar.h"
 #include "model/entity_rows.h"
 #include "model/sqlite_handle.h"
+#include "model/store_date.h"
 #include "model/store_error.h"
 #include "model/store_log.h"
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <algorithm>
+#include <mutex>
+#include <thread>
 #include <unordered_set>
 
 namespace quillet {
 
-ModelContext::ModelContext(Database& db, QObject* parent) : QObject(parent), db_(db) {
-    loadAll();
+namespace {
+// How long the file events of one commit are gathered before the one look they cause.
+constexpr int gatherFileEventsMs = 20;
+} // namespace
+
+struct ModelContext::History {
+    std::thread thread;
+    std::atomic<bool> stop = false;
+    // Filled by the thread before it ends.
+    TaskList tasks;
+    CheckList checks;
+    QString failure; // empty when the rows were read
+};
+
+ModelContext::ModelContext(Database& db, QObject* parent)
+    : ModelContext(db, Loading::all, parent) {}
+
+ModelContext::ModelContext(Database& db, Loading loading, QObject* parent)
+    : QObject(parent), db_(db) {
+    if (loading == Loading::recentFirst) {
+        const double cutoff =
+            toStoreSeconds(addDays(startOfDay(QDateTime::currentDateTime()), -recentDays));
+        loadAll(RowSet::recent, cutoff);
+        startHistory(cutoff);
+    } else {
+        loadAll();
+    }
     autosave_.setSingleShot(true);
     autosave_.setInterval(defaultAutosaveDeadlineMs);
     connect(&autosave_, &QTimer::timeout, this, [this] {
@@ -18,17 +50,23 @@ ModelContext::ModelContext(Database& db, QObject* parent) : QObject(parent), db_
             // Reported by save(); the changes wait for the next deadline.
         }
     });
-    connect(&watch_, &QTimer::timeout, this, [this] {
+    lookSoon_.setSingleShot(true);
+    lookSoon_.setInterval(gatherFileEventsMs);
+    connect(&lookSoon_, &QTimer::timeout, this, [this] {
         try {
             refresh();
             refreshTrace_.worked();
         } catch (const StoreError& error) {
-            refreshTrace_.failed(error.message()); // the next look tries again
+            refreshTrace_.failed(error.message()); // the next change of the file tries again
         }
     });
 }
 
 ModelContext::~ModelContext() {
+    if (history_) { // the thread stops at its next row
+        history_->stop = true;
+        history_->thread.join();
+    }
     detach(tasks_);
     detach(dailies_);
     detach(checks_);
@@ -48,12 +86,40 @@ void ModelContext::setAutosaveDelay(int ms) {
     }
 }
 
-void ModelContext::setRefreshInterval(int ms) {
-    if (ms <= 0) {
-        watch_.stop();
-    } else {
-        watch_.start(ms);
+void ModelContext::setWatching(bool on) {
+    if (!on) {
+        delete watcher_;
+        watcher_ = nullptr;
+        lookSoon_.stop();
+        return;
     }
+    if (watcher_) return;
+    watcher_ = new QFileSystemWatcher(this);
+    connect(watcher_, &QFileSystemWatcher::fileChanged, this, &ModelContext::fileChanged);
+    connect(watcher_, &QFileSystemWatcher::directoryChanged, this, &ModelContext::fileChanged);
+    fileChanged(); // starts the watch of the files there are
+}
+
+void ModelContext::fileChanged() {
+    if (!watcher_) return;
+    // Commits land in the write-ahead log, checkpoints in the file itself. A file that is not
+    // there (the log before the first read, or after the last connection closed) is watched
+    // for through its folder until it appears.
+    const QString store = QString::fromUtf8(sqlite3_db_filename(db_.handle(), "main"));
+    const QString folder = QFileInfo(store).absolutePath();
+    bool allThere = true;
+    for (const QString& file : {store, store + QStringLiteral("-wal")}) {
+        if (watcher_->files().contains(file)) continue;
+        if (QFileInfo::exists(file))
+            watcher_->addPath(file);
+        else
+            allThere = false;
+    }
+    if (allThere)
+        watcher_->removePath(folder);
+    else if (!watcher_->directories().contains(folder))
+        watcher_->addPath(folder);
+    lookSoon_.start();
 }
 
 template <typename T> std::shared_ptr<T> ModelContext::adopt(const EntityRows::Cursor& row) {
@@ -65,20 +131,111 @@ template <typename T> std::shared_ptr<T> ModelContext::adopt(const EntityRows::C
     return record;
 }
 
-template <typename T> void ModelContext::load(Table<T>& table) {
-    EntityRows::Cursor row = EntityRows(db_, T::entity()).scan();
+template <typename T> void ModelContext::load(Table<T>& table, RowSet set, double cutoff) {
+    EntityRows::Cursor row = EntityRows(db_, T::entity()).scan(set, cutoff);
     while (row.next())
         table.live.push_back(adopt<T>(row));
 }
 
-void ModelContext::loadAll() {
+void ModelContext::loadAll(RowSet set, double cutoff) {
     // The count first: a commit that lands while the tables are read is merged at the next
     // look instead of being missed.
     lastDataVersion_ = dataVersion(db_);
     ReadTransaction snapshot(db_); // the three tables as of one moment
-    load(tasks_);
-    load(dailies_);
-    load(checks_);
+    load(tasks_, set, cutoff);
+    load(dailies_, set, cutoff);
+    load(checks_, set, cutoff);
+}
+
+template <typename T>
+std::vector<std::shared_ptr<T>> ModelContext::readRecords(Database& db, RowSet set, double cutoff,
+                                                          const std::atomic<bool>& stop) {
+    std::vector<std::shared_ptr<T>> records;
+    EntityRows::Cursor row = EntityRows(db, T::entity()).scan(set, cutoff);
+    while (!stop && row.next()) {
+        auto record = std::make_shared<T>(typename T::FromStore{});
+        record->pk_ = row.pk();
+        record->version_ = row.version();
+        record->values_ = row.values();
+        records.push_back(std::move(record));
+    }
+    return records;
+}
+
+void ModelContext::startHistory(double cutoff) {
+    history_ = std::make_unique<History>();
+    History* history = history_.get();
+    const QString path = QString::fromUtf8(sqlite3_db_filename(db_.handle(), "main"));
+    // The context outlives the thread: its destructor stops and joins it.
+    history->thread = std::thread([this, history, path, cutoff] {
+        try {
+            Database db(path, Database::Mode::ReadOnly);
+            ReadTransaction snapshot(db);
+            history->tasks = readRecords<TodoTask>(db, RowSet::history, cutoff, history->stop);
+            history->checks = readRecords<DailyCheck>(db, RowSet::history, cutoff, history->stop);
+        } catch (const StoreError& error) {
+            history->failure = error.message();
+        }
+        if (!history->stop)
+            QMetaObject::invokeMethod(this, &ModelContext::takeHistory, Qt::QueuedConnection);
+    });
+}
+
+void ModelContext::finishLoading() {
+    takeHistory();
+}
+
+void ModelContext::takeHistory() {
+    if (!history_) return;
+    history_->thread.join(); // done, or about to be
+    const std::unique_ptr<History> history = std::move(history_);
+    if (history->failure.isEmpty()) {
+        historyTrace_.worked();
+        adoptHistory(tasks_, history->tasks);
+        adoptHistory(checks_, history->checks);
+    } else {
+        // Read again through this connection instead: every row the lists lack is added.
+        historyTrace_.failed(history->failure);
+        merge(tasks_);
+        merge(checks_);
+    }
+    noteChange();
+    // Another connection's commit between the two reads is merged now that every row is here.
+    try {
+        refresh();
+    } catch (const StoreError& error) {
+        refreshTrace_.failed(error.message());
+    }
+}
+
+template <typename T>
+void ModelContext::adoptHistory(Table<T>& table, std::vector<std::shared_ptr<T>>& rows) {
+    if (rows.empty()) return;
+    std::vector<std::shared_ptr<T>> saved, unsaved;
+    for (auto& record : table.live)
+        (record->pk_ == 0 ? unsaved : saved).push_back(std::move(record));
+    const auto byKey = [](const auto& a, const auto& b) { return a->pk_ < b->pk_; };
+    if (!std::is_sorted(saved.begin(), saved.end(), byKey))
+        std::stable_sort(saved.begin(), saved.end(), byKey);
+    const std::unordered_set<qint64> deletedHere(table.pendingDeletes.begin(),
+                                                 table.pendingDeletes.end());
+    std::vector<std::shared_ptr<T>> merged;
+    merged.reserve(saved.size() + rows.size() + unsaved.size());
+    size_t next = 0;
+    for (auto& row : rows) {
+        while (next < saved.size() && saved[next]->pk_ < row->pk_)
+            merged.push_back(std::move(saved[next++]));
+        // A row read twice (it moved between the two reads) keeps its live record.
+        if (next < saved.size() && saved[next]->pk_ == row->pk_) continue;
+        if (deletedHere.count(row->pk_)) continue;
+        row->context_ = this;
+        merged.push_back(std::move(row));
+    }
+    while (next < saved.size())
+        merged.push_back(std::move(saved[next++]));
+    for (auto& record : unsaved)
+        merged.push_back(std::move(record));
+    table.live = std::move(merged);
 }
 
 template <typename T>
@@ -216,6 +373,7 @@ void ModelContext::save() {
 }
 
 void ModelContext::readModifyWrite(const std::function<void()>& edit) {
+    finishLoading(); // the merge inside takes in every row
     Written written;
     try {
         Transaction transaction(db_); // BEGIN IMMEDIATE: other writers wait until the commit
@@ -238,6 +396,7 @@ void ModelContext::noteSaveFailure(const StoreError& error) {
 
 bool ModelContext::refresh() {
     if (dataVersion(db_) == lastDataVersion_) return false;
+    finishLoading(); // a merge compares every row
     if (hasChanges()) {
         try {
             save(); // writes only changed fields, so nothing of the other commit is undone
@@ -266,6 +425,7 @@ void ModelContext::discardChanges() {
         table.live.clear();
         table.pendingDeletes.clear();
     };
+    finishLoading(); // the thread's rows are dropped with the rest
     autosave_.stop();
     clear(tasks_);
     clear(dailies_);

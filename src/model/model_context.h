@@ -6,8 +6,12 @@
 #include "model/todo_task.h"
 #include <QObject>
 #include <QTimer>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <unordered_map>
+
+class QFileSystemWatcher;
 
 namespace quillet {
 
@@ -32,9 +36,29 @@ class ModelContext : public QObject {
 public:
     // How long after the first unsaved change autosave writes, unless set otherwise.
     static constexpr int defaultAutosaveDeadlineMs = 500;
+    // Recent rows are those of the last this many days (see RowSet): the current planning week
+    // begins at most six days before today, and two more days spare a clock that moves.
+    static constexpr int recentDays = 8;
+
+    // How the constructor reads the store.
+    enum class Loading {
+        all, // every row before it returns
+        // The recent rows (all the window's first screen shows) before it returns; the history
+        // on a thread of its own, through a connection of its own, taken in when it arrives or
+        // at the latest by finishLoading().
+        recentFirst,
+    };
 
     explicit ModelContext(Database& db, QObject* parent = nullptr);
+    ModelContext(Database& db, Loading loading, QObject* parent = nullptr);
     ~ModelContext() override;
+
+    // Whether the history is still on its way (Loading::recentFirst).
+    bool isLoading() const { return history_ != nullptr; }
+    // Waits for the history if it is on its way and takes it in: the lists then hold every row.
+    // Merging other connections' commits, a read-modify-write and discarding changes call it
+    // first; so does whoever is about to show what the history holds.
+    void finishLoading();
 
     void insert(const TaskPtr& task);
     void insert(const DailyPtr& daily);
@@ -69,8 +93,10 @@ public:
     // Autosave deadline in milliseconds: pending changes are saved this long after the first
     // unsaved change, however many follow. 0 or less turns autosave off.
     void setAutosaveDelay(int ms);
-    // How often to look for other connections' commits; 0 or less turns the watch off.
-    void setRefreshInterval(int ms);
+    // Whether other connections' commits are taken in as they land: the store file and its
+    // write-ahead log are watched, and each change is confirmed with PRAGMA data_version; no
+    // timer runs while nothing happens. On for a container's main context.
+    void setWatching(bool on);
 
     // Called by Record setters.
     void recordChanged(Record* record);
@@ -94,9 +120,23 @@ private:
     template <typename T> void removeRecord(Table<T>& table, const std::shared_ptr<T>& record);
     // A live record of this context made from the row under the cursor.
     template <typename T> std::shared_ptr<T> adopt(const EntityRows::Cursor& row);
-    template <typename T> void load(Table<T>& table);
-    // Reads every table afresh into the (empty) live lists.
-    void loadAll();
+    template <typename T> void load(Table<T>& table, RowSet set, double cutoff);
+    // Reads every table afresh into the (empty) live lists: every row, or the recent ones.
+    void loadAll(RowSet set = RowSet::all, double cutoff = 0);
+    // The rows loaded on a thread, and that thread.
+    struct History;
+    // Starts reading the rows of the history (before `cutoff`) on a thread.
+    void startHistory(double cutoff);
+    // Rows of `set` as records of no context yet (callable from any thread).
+    template <typename T>
+    static std::vector<std::shared_ptr<T>> readRecords(Database& db, RowSet set, double cutoff,
+                                                       const std::atomic<bool>& stop);
+    // Takes the loaded history into the lists (waiting for the thread if need be).
+    void takeHistory();
+    // Merges `rows` (in store order) into the live list by their Z_PK.
+    template <typename T> void adoptHistory(Table<T>& table, std::vector<std::shared_ptr<T>>& rows);
+    // The file watch saw the store change.
+    void fileChanged();
     template <typename T> bool merge(Table<T>& table);
     template <typename T> bool tableHasChanges(const Table<T>& table) const;
     template <typename T> void detach(Table<T>& table);
@@ -128,9 +168,12 @@ private:
     qint64 lastDataVersion_ = 0;
     bool changePending_ = false;
     QTimer autosave_;
-    QTimer watch_;
+    QFileSystemWatcher* watcher_ = nullptr; // while watching
+    QTimer lookSoon_;                       // gathers the file events of one commit into one look
+    std::unique_ptr<History> history_;
     FailureTrace saveTrace_{"save the store"};
     FailureTrace refreshTrace_{"take in other programs' changes to the store"};
+    FailureTrace historyTrace_{"read the store's history"};
 };
 
 } // namespace quillet

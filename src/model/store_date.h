@@ -6,6 +6,10 @@ namespace quillet {
 
 // Dates are stored as seconds since 2001-01-01 00:00:00 UTC (REAL).
 double toStoreSeconds(const QDateTime& date);
+// The stored values that read as dates: from the first moment of the year 1 to the last of the
+// year 9999 (UTC).
+extern const double firstStoreSeconds;
+extern const double lastStoreSeconds;
 // The instant, to the millisecond, of a stored date, as a local time or in `spec`; none for a
 // value no calendar date holds (before the year 1 or after the year 9999, the infinities, NaN).
 std::optional<QDateTime> fromStoreSeconds(double seconds, Qt::TimeSpec spec = Qt::LocalTime);

@@ -20,6 +20,10 @@ std::unique_ptr<ModelContainer> makeContainer(const QString& path, bool sync,
 }
 
 std::unique_ptr<ModelContainer> makeContainer(bool sync) {
+    // The window's store: unless mirrored (the mirror's exchange needs every row at once), what
+    // the first screen shows is read first and the history on a thread meanwhile.
+    if (!sync)
+        return std::make_unique<ModelContainer>(storeURL(), ModelContext::Loading::recentFirst);
     return makeContainer(storeURL(), sync);
 }
 

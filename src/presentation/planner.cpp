@@ -27,6 +27,12 @@ void Planner::setContext(ModelContext& context) {
     evaluate();
 }
 
+void Planner::finishLoading() {
+    if (!context_ || !context_->isLoading()) return;
+    context_->finishLoading();
+    evaluate();
+}
+
 void Planner::setToday(const QDateTime& today) {
     if (today == today_) return;
     today_ = today;

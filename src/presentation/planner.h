@@ -23,6 +23,9 @@ public:
     // Follows another context (a replaced store) and evaluates.
     void setContext(ModelContext& context);
     QDateTime today() const { return today_; }
+    // Takes in the store's history if it is still on its way (see ModelContext::Loading) and
+    // evaluates: for whoever is about to show what lies before the recent days.
+    void finishLoading();
     // A new day (the day refresh): re-evaluates, which re-keys the carry-over.
     void setToday(const QDateTime& today);
 

@@ -234,6 +234,7 @@ void Backup::restoreRecords(const QString& staged, ModelContext& context) {
     }
 
     try {
+        context.finishLoading(); // every live record is replaced
         removeAll(context, TaskList(context.tasks()));
         if (!dailies.empty()) {
             removeAll(context, DailyList(context.dailies()));

@@ -6,6 +6,7 @@
 #include "presentation/day_jobs.h"
 #include "services/backup.h"
 #include "services/updates.h"
+#include "shell/first_frame.h"
 #include "shell/main_window.h"
 #include "shell/root_view.h"
 #include "shell/settings_window.h"
@@ -74,6 +75,9 @@ MainWindow* QuilletApp::showMainWindow() {
         updateAlerts_->setParentWindow(mainWindow_);
         connect(this, &QuilletApp::containerReplaced, mainWindow_, &MainWindow::setContext);
         startDayJobs();
+        // The first frame shows the recent records; right after it, the history the store is
+        // still reading joins them, before anything else is handled.
+        afterFirstFrame(mainWindow_, [this] { container_->mainContext().finishLoading(); });
     }
     mainWindow_->show();
     mainWindow_->raise();
@@ -118,6 +122,7 @@ void QuilletApp::syncChanged(bool sync) {
         // as it closes.
     }
     auto next = openContainer(sync);
+    next->mainContext().finishLoading(); // the window is up: it gets every record at once
     std::swap(container_, next);
     emit containerReplaced(container_->mainContext());
     // `next` (the old container) is released here, after the window has the new context.

@@ -1,9 +1,10 @@
 #include "shell/root_view.h"
 #include "look/sheet_host.h"
+#include "shell/first_frame.h"
 #include "shell/window_shell.h"
 #include "views/plan/review_sheet.h"
 #include "views/plan/review_view.h"
-#include <QTimer>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace quillet {
@@ -33,10 +34,16 @@ RootView::RootView(ModelContext& context, const QDateTime& today, QWidget* paren
 
 void RootView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (started_) return;
-    started_ = true;
-    // The review sheet goes over the window once the window is on screen and raised.
-    QTimer::singleShot(0, planner_, &Planner::evaluate);
+    if (starting_) return;
+    starting_ = true;
+    // The review sheet goes over the window once the window is on screen: right after its
+    // first frame, which shows the page alone.
+    QPointer<RootView> self(this);
+    afterFirstFrame(window(), [self] {
+        if (!self) return;
+        self->started_ = true;
+        self->planner_->evaluate();
+    });
 }
 
 void RootView::presentReview(const ShellState& state) {

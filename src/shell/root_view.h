@@ -40,7 +40,8 @@ private:
     Planner* planner_;
     WindowShell* shell_;
     ReviewSheet* review_;
-    bool started_ = false;
+    bool starting_ = false; // shown, waiting for the first frame
+    bool started_ = false;  // the first frame is on screen
 };
 
 } // namespace quillet

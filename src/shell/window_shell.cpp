@@ -93,6 +93,9 @@ void WindowShell::setTab(Tab tab) {
 }
 
 void WindowShell::showPage() {
+    // The Overview and the Daily tab show what lies before the recent days (earlier weeks,
+    // streaks): the store's history, if still on its way, is waited for.
+    if (tab_ == Tab::overview || tab_ == Tab::daily) planner_->finishLoading();
     // Each visit starts afresh (scroll position, selection, the week shown); the page left goes.
     if (page_) {
         page_->hide();

@@ -33,7 +33,7 @@ private slots:
         QFile::remove(dir.filePath("Fernly.store"));
         container = std::make_unique<ModelContainer>(dir.filePath("Fernly.store"));
         context().setAutosaveDelay(0);
-        context().setRefreshInterval(0);
+        context().setWatching(false);
     }
     void cleanup() {
         container.reset();

@@ -246,7 +246,7 @@ private slots:
         auto window = std::make_unique<ModelContainer>(path());
         auto& ctx = window->mainContext();
         ctx.setAutosaveDelay(0);
-        ctx.setRefreshInterval(0); // the window has not looked at the file since
+        ctx.setWatching(false); // the window has not looked at the file since
         auto task = std::make_shared<TodoTask>(QStringLiteral("Shared"), 5, std::nullopt);
         auto daily = std::make_shared<DailyTask>(QStringLiteral("Shared daily"), 0);
         ctx.insert(task);
@@ -273,7 +273,7 @@ private slots:
     void saveWritesOnlyChangedFields() {
         auto a = std::make_unique<ModelContainer>(path());
         a->mainContext().setAutosaveDelay(0);
-        a->mainContext().setRefreshInterval(0);
+        a->mainContext().setWatching(false);
         auto task = std::make_shared<TodoTask>(QStringLiteral("t"));
         a->mainContext().insert(task);
         a->mainContext().save();

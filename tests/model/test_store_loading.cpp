@@ -1,0 +1,202 @@
+// The window's store read in two steps: the recent rows at once, the history on a thread.
+#include "model/calendar.h"
+#include "model/model_container.h"
+#include "model/sqlite_handle.h"
+#include "model/store_date.h"
+#include "rules_fixture.h"
+#include "test_support.h"
+#include <QSignalSpy>
+#include <set>
+
+using namespace quillet;
+using test::titles;
+
+class StoreLoadingTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    QString path() const { return dir.filePath(QStringLiteral("Fernly.store")); }
+    static QDateTime today() { return startOfDay(QDateTime::currentDateTime()); }
+    static QDateTime daysAgo(int n) { return addDays(today(), -n); }
+
+    // One task per case, named for it; returns the titles expected among the recent rows.
+    QStringList fillTasks(ModelContext& ctx) {
+        const auto add = [&](const char* title, std::optional<QDateTime> day, bool done,
+                             bool dropped = false) {
+            auto t = std::make_shared<TodoTask>(QString::fromLatin1(title), 5, day,
+                                                daysAgo(400).addSecs(60));
+            if (done) t->setCompletedAt(day.value_or(daysAgo(300)).addSecs(3600));
+            if (dropped) t->setDroppedAt(day.value_or(daysAgo(300)).addSecs(7200));
+            ctx.insert(t);
+        };
+        add("old done", daysAgo(300), true);
+        add("old open", daysAgo(300), false);
+        add("old dropped", daysAgo(30), false, true);
+        add("unplanned done", std::nullopt, true);
+        add("unplanned open", std::nullopt, false);
+        add("this week done", daysAgo(3), true);
+        add("today open", today(), false);
+        add("next week", addDays(today(), 7), false);
+        add("just before the recent days", daysAgo(ModelContext::recentDays + 1), true);
+        add("first of the recent days", daysAgo(ModelContext::recentDays), true);
+        ctx.save();
+        return {"old open",   "unplanned open", "this week done",
+                "today open", "next week",      "first of the recent days"};
+    }
+
+    // Every task and check of a fresh context that reads the whole file at once.
+    static QStringList fileTitles(const QString& path) {
+        ModelContainer reader(path);
+        return titles(reader.mainContext().tasks());
+    }
+
+private slots:
+    void init() {
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QFile::remove(path() + QLatin1String(suffix));
+    }
+
+    void theFirstScreensRowsComeFirstThenEveryRowInStoreOrder() {
+        QStringList recent;
+        {
+            ModelContainer writer(path());
+            recent = fillTasks(writer.mainContext());
+            const auto daily = std::make_shared<DailyTask>(QStringLiteral("Walk"), 0, daysAgo(40));
+            writer.mainContext().insert(daily);
+            for (int n : {30, 9, 8, 1, 0})
+                writer.mainContext().insert(std::make_shared<DailyCheck>(daily->id(), daysAgo(n)));
+            writer.mainContext().save();
+        }
+        const QStringList all = fileTitles(path());
+
+        ModelContainer window(path(), ModelContext::Loading::recentFirst);
+        ModelContext& ctx = window.mainContext();
+        ctx.setWatching(false);
+        QCOMPARE(titles(ctx.tasks()), recent);
+        QCOMPARE(ctx.dailies().size(), size_t(1));
+        QCOMPARE(ctx.checks().size(), size_t(3)); // the last eight days' and today's
+        const TaskPtr first = ctx.tasks().front();
+
+        ctx.finishLoading();
+        QVERIFY(!ctx.isLoading());
+        QCOMPARE(titles(ctx.tasks()), all);
+        QCOMPARE(ctx.checks().size(), size_t(5));
+        QVERIFY(std::is_sorted(ctx.tasks().begin(), ctx.tasks().end(), [](auto& a, auto& b) {
+            return a->persistentId() < b->persistentId();
+        }));
+        // The records of the first read are the ones kept.
+        QVERIFY(std::find(ctx.tasks().begin(), ctx.tasks().end(), first) != ctx.tasks().end());
+        QVERIFY(!ctx.hasChanges());
+    }
+
+    void theHistoryArrivesByItselfAndIsAnnounced() {
+        {
+            ModelContainer writer(path());
+            fillTasks(writer.mainContext());
+        }
+        ModelContainer window(path(), ModelContext::Loading::recentFirst);
+        QSignalSpy changed(&window.mainContext(), &ModelContext::changed);
+        QVERIFY(test::waitUntil([&] { return !window.mainContext().isLoading(); }));
+        QTRY_VERIFY(changed.count() >= 1);
+        QCOMPARE(titles(window.mainContext().tasks()), fileTitles(path()));
+    }
+
+    void editsAndDeletesMadeBeforeTheHistoryArrivesStand() {
+        {
+            ModelContainer writer(path());
+            fillTasks(writer.mainContext());
+        }
+        ModelContainer window(path(), ModelContext::Loading::recentFirst);
+        ModelContext& ctx = window.mainContext();
+        ctx.setAutosaveDelay(0);
+        const auto find = [&](const char* title) {
+            for (const TaskPtr& t : ctx.tasks())
+                if (t->title() == QLatin1String(title)) return t;
+            return TaskPtr();
+        };
+        ctx.remove(find("old open"));
+        find("today open")->setPriority(9);
+        ctx.insert(std::make_shared<TodoTask>(QStringLiteral("added"), 5, today()));
+        ctx.finishLoading();
+        QVERIFY(!find("old open"));
+        QCOMPARE(find("today open")->priority(), 9);
+        QCOMPARE(titles(ctx.tasks()).back(), QStringLiteral("added"));
+        QCOMPARE(ctx.tasks().size(), size_t(10));
+        ctx.save();
+        QCOMPARE(fileTitles(path()), titles(ctx.tasks()));
+    }
+
+    void anotherProgramsCommitDuringTheLoadIsTakenIn() {
+        {
+            ModelContainer writer(path());
+            fillTasks(writer.mainContext());
+        }
+        ModelContainer window(path(), ModelContext::Loading::recentFirst);
+        ModelContext& ctx = window.mainContext();
+        ctx.setWatching(false); // only the load itself looks at the file
+        {
+            // Done moves an open old task into the history; reopening moves a done one out.
+            ModelContainer other(path());
+            for (const TaskPtr& t : other.mainContext().tasks()) {
+                if (t->title() == QLatin1String("old open")) t->setCompletedAt(daysAgo(299));
+                if (t->title() == QLatin1String("old done")) t->setCompletedAt(std::nullopt);
+            }
+            other.mainContext().insert(std::make_shared<TodoTask>(QStringLiteral("other's")));
+            other.mainContext().save();
+        }
+        ctx.finishLoading();
+        QCOMPARE(titles(ctx.tasks()), fileTitles(path()));
+        std::set<qint64> keys;
+        for (const TaskPtr& t : ctx.tasks()) {
+            QVERIFY(keys.insert(t->persistentId()).second); // each row once
+            if (t->title() == QLatin1String("old open")) QVERIFY(t->isDone());
+            if (t->title() == QLatin1String("old done")) QVERIFY(!t->isDone());
+        }
+    }
+
+    void recentAndHistoryTogetherAreEveryRowOnce() {
+        {
+            ModelContainer writer(path());
+            fillTasks(writer.mainContext());
+        }
+        {
+            // Values no date reads from: the task counts as open, so it is recent.
+            Database db(path(), Database::Mode::ReadWrite);
+            db.exec("UPDATE ZTODOTASK SET ZCOMPLETEDAT = 1e300 WHERE ZTITLE = 'old done'");
+            db.exec("UPDATE ZTODOTASK SET ZDAY = 'soon' WHERE ZTITLE = 'unplanned done'");
+        }
+        Database db(path(), Database::Mode::ReadOnly);
+        const double cutoff = toStoreSeconds(daysAgo(ModelContext::recentDays));
+        const auto read = [&](RowSet set) {
+            QStringList found;
+            EntityRows::Cursor row = EntityRows(db, TodoTask::entity()).scan(set, cutoff);
+            while (row.next())
+                found << std::get<QString>(row.value(TodoTask::TitleField));
+            return found;
+        };
+        const QStringList recent = read(RowSet::recent), history = read(RowSet::history);
+        QVERIFY(recent.contains(QStringLiteral("old done")));
+        QVERIFY(recent.contains(QStringLiteral("unplanned done")));
+        QCOMPARE(history, (QStringList{"old dropped", "just before the recent days"}));
+        QStringList both = recent + history;
+        both.sort();
+        QStringList all = read(RowSet::all);
+        all.sort();
+        QCOMPARE(both, all);
+    }
+
+    void anotherConnectionsCommitArrivesWithinASecond() {
+        ModelContainer window(path());
+        ModelContext& ctx = window.mainContext();
+        ctx.insert(std::make_shared<TodoTask>(QStringLiteral("mine")));
+        ctx.save();
+        {
+            ModelContainer other(path());
+            other.mainContext().tasks().front()->setTitle(QStringLiteral("theirs"));
+            other.mainContext().save();
+        }
+        QVERIFY(test::waitUntil([&] { return ctx.tasks().front()->title() == "theirs"; }, 1000));
+    }
+};
+
+QUILLET_TEST_MAIN(StoreLoadingTest)
+#include "test_store_loading.moc"
