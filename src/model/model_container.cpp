@@ -1,5 +1,6 @@
 #include "model/model_container.h"
 #include "build_settings.h"
+#include "model/change_log.h"
 #include "model/sqlite_handle.h"
 #include "model/store_error.h"
 #include <QDir>
@@ -68,6 +69,7 @@ void prepareSchema(Database& db) {
             "ZDAILYID BLOB, ZDAY TIMESTAMP);"
             "CREATE TABLE IF NOT EXISTS Z_METADATA (Z_KEY VARCHAR PRIMARY KEY, Z_VALUE VARCHAR);");
     checkSchemaVersion(db);
+    prepareChangeLog(db);
     Statement read(db, "SELECT 1 FROM Z_METADATA WHERE Z_KEY = 'schemaVersion'");
     if (read.step()) return;
     Statement write(db, "INSERT INTO Z_METADATA (Z_KEY, Z_VALUE) VALUES ('schemaVersion', ?)");

@@ -44,7 +44,8 @@ QString storeURL();
 // program's database (tables, none of the store's), or a store of another schema version.
 // An empty file passes. Throws StoreError.
 void checkStore(Database& db, const QString& path);
-// Creates the tables when missing and checks the schema version; throws StoreError.
+// Creates the tables (and the change log, see change_log.h) when missing and checks the schema
+// version; throws StoreError.
 void prepareSchema(Database& db);
 
 } // namespace quillet

@@ -69,6 +69,11 @@ public:
     // How often to look for other connections' commits; 0 or less turns the watch off.
     void setRefreshInterval(int ms);
 
+    // What names records alike in every store mirrored with this one; set by the mirror while
+    // it runs, empty otherwise.
+    void setSharedNames(SharedName names) { sharedNames_ = std::move(names); }
+    const SharedName& sharedNames() const { return sharedNames_; }
+
     // Called by Record setters.
     void recordChanged(Record* record);
 
@@ -121,6 +126,7 @@ private:
     bool changePending_ = false;
     QTimer autosave_;
     QTimer watch_;
+    SharedName sharedNames_;
 };
 
 } // namespace quillet

@@ -66,9 +66,10 @@ void RootView::evaluate() {
     ModelContext& context = *context_;
     Settings& settings = Settings::shared();
 
-    // Duplicate sweep, keyed by the number of tasks: keep the earliest-listed task of each id.
+    // Duplicate sweep, keyed by the number of tasks: keep the earliest-listed task of each id
+    // (among equals, the one every mirrored device keeps).
     sweep_.run(context.tasks().size(), [&] {
-        for (const auto& duplicate : duplicates(context.tasks()))
+        for (const auto& duplicate : duplicates(context.tasks(), context.sharedNames()))
             context.remove(duplicate);
     });
     // Carry-over, keyed by today and the stored "resetWeekday" (as stored: 0 stays 0 here).

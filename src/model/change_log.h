@@ -1,0 +1,28 @@
+#pragma once
+#include "model/record.h"
+#include <QtGlobal>
+#include <optional>
+
+namespace quillet {
+
+class Database;
+
+// When each record row last changed, kept in the store file itself (table Z_CHANGE) by
+// triggers on the record tables: every insert, update and delete of a row stamps the row's
+// entity and Z_PK with the wall-clock time of the write, in ms since 1970 UTC. Being in the
+// file, it is kept by every connection that writes the store — the window, a system action,
+// this build or any later one — whether or not the store is mirrored. A deleted row keeps its
+// stamp (row ids are never reused) until whoever needs the time of the deletion lets it go.
+
+// Creates the table and its triggers when missing (a store made before them gains them here;
+// its earlier changes have no time). Call inside the schema transaction. Throws StoreError.
+void prepareChangeLog(Database& db);
+
+// When the row `pk` of `entity` last changed (was inserted, written or deleted), or none when
+// no write of it was recorded. Throws StoreError.
+std::optional<qint64> changedAt(Database& db, const Entity& entity, qint64 pk);
+
+// Lets go of the stamp of a row that is gone. Throws StoreError.
+void forgetChange(Database& db, const Entity& entity, qint64 pk);
+
+} // namespace quillet
