@@ -26,7 +26,7 @@ struct History {
 
 // A date as it comes back from the store file.
 QDateTime stored(const QDateTime& date) {
-    return fromStoreSeconds(toStoreSeconds(date));
+    return *fromStoreSeconds(toStoreSeconds(date));
 }
 
 History makeHistory(const QDate& today) {

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTimeZone>
 #include <cstdlib>
+#include <vector>
 
 namespace quillet::test {
 
@@ -28,6 +29,48 @@ inline QString isolateUserFolders() {
 template <typename F> bool waitUntil(F condition, int ms = 3000) {
     return QTest::qWaitFor(condition, ms);
 }
+
+// Records every log message (category, type, text) while it lives; messages still print.
+class CapturedLog {
+public:
+    CapturedLog() {
+        active() = this;
+        previous_ = qInstallMessageHandler(&CapturedLog::handle);
+    }
+    ~CapturedLog() {
+        qInstallMessageHandler(previous_);
+        active() = nullptr;
+    }
+    CapturedLog(const CapturedLog&) = delete;
+    CapturedLog& operator=(const CapturedLog&) = delete;
+
+    // How many messages of `category` and `type` contain `text`.
+    int count(const char* category, QtMsgType type, const char* text) const {
+        int n = 0;
+        for (const Entry& e : entries_)
+            n += e.category == category && e.type == type && e.text.contains(QLatin1String(text));
+        return n;
+    }
+
+private:
+    struct Entry {
+        QByteArray category;
+        QtMsgType type;
+        QString text;
+    };
+    static CapturedLog*& active() {
+        static CapturedLog* log = nullptr;
+        return log;
+    }
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (CapturedLog* log = active()) {
+            log->entries_.push_back({QByteArray(context.category), type, text});
+            if (log->previous_) log->previous_(type, context, text);
+        }
+    }
+    std::vector<Entry> entries_;
+    QtMessageHandler previous_ = nullptr;
+};
 
 } // namespace quillet::test
 

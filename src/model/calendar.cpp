@@ -6,6 +6,32 @@ namespace quillet {
 namespace {
 
 constexpr qint64 msecsPerDay = 24 * 3600 * 1000;
+constexpr qint64 msecsPerHour = 3600 * 1000;
+
+QDate localDateAt(qint64 msecs) {
+    return QDateTime::fromMSecsSinceEpoch(msecs).date();
+}
+
+// The earliest instant of a local date. Where a clock change repeats the day's first hour
+// (01:00 back to 00:00), Qt's own start of day is either of the two midnights, depending on
+// which dates the process converted before; two processes would store one day as two instants.
+// Reading the local date of an instant has one answer, so the first instant is searched for
+// with that.
+QDateTime earliestInstantOf(const QDate& date) {
+    const QDateTime some = date.startOfDay();
+    if (!some.isValid()) return some;
+    qint64 inside = some.toMSecsSinceEpoch(); // an instant of the date
+    if (localDateAt(inside - 1) == date) {
+        // Local dates never run backwards, and a day starts less than a day and two hours
+        // before any of its instants.
+        qint64 before = inside - msecsPerDay - 2 * msecsPerHour;
+        while (inside - before > 1) {
+            const qint64 middle = before + (inside - before) / 2;
+            (localDateAt(middle) < date ? before : inside) = middle;
+        }
+    }
+    return QDateTime::fromMSecsSinceEpoch(inside);
+}
 
 } // namespace
 
@@ -43,7 +69,8 @@ QDateTime startOfDay(const QDate& date) {
     }
     const qint64 jd = date.toJulianDay();
     auto found = cache.starts.find(jd);
-    if (found == cache.starts.end()) found = cache.starts.emplace(jd, date.startOfDay()).first;
+    if (found == cache.starts.end())
+        found = cache.starts.emplace(jd, earliestInstantOf(date)).first;
     return found->second;
 }
 

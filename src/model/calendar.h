@@ -16,7 +16,8 @@ Qt::DayOfWeek qtDayOfWeek(int calendarWeekday);
 inline QDate localDate(const QDateTime& date) {
     return date.toLocalTime().date();
 }
-// The start of a local day, and of the local day that contains the instant.
+// The start of a local day (its earliest instant, also where a clock change repeats its first
+// hour), and of the local day that contains the instant.
 QDateTime startOfDay(const QDate& date);
 QDateTime startOfDay(const QDateTime& date);
 // A day step by calendar date: the start of the local day `days` after (or before) the date's

@@ -14,6 +14,8 @@ class Database;
 // this build or any later one — whether or not the store is mirrored. A deleted row keeps its
 // stamp (row ids are never reused) until whoever needs the time of the deletion lets it go.
 
+// Whether the table and all its triggers are there; reads only. Throws StoreError.
+bool hasChangeLog(Database& db);
 // Creates the table and its triggers when missing (a store made before them gains them here;
 // its earlier changes have no time). Call inside the schema transaction. Throws StoreError.
 void prepareChangeLog(Database& db);

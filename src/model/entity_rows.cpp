@@ -31,7 +31,8 @@ FieldValue readColumn(const Statement& row, int column, ColumnType type) {
     case ColumnType::Integer:
         return row.integer(column);
     case ColumnType::Date:
-        return fromStoreSeconds(row.real(column));
+        if (const auto date = fromStoreSeconds(row.real(column))) return *date;
+        return {}; // a date out of any calendar's reach reads as none (and stays in the file)
     }
     return {};
 }
@@ -67,8 +68,13 @@ EntityRows::Cursor::Cursor(Database& db, const Entity& entity)
     : entity_(entity), select_(db.cached(selectSql(entity, " ORDER BY Z_PK"))) {}
 
 bool EntityRows::Cursor::next() {
-    while (select_->step())
-        if (select_->isInteger(0) && select_->integer(0) > 0) return true;
+    while (select_->step()) {
+        if (!select_->isInteger(0)) continue;
+        const qint64 pk = select_->integer(0);
+        if (pk <= lastPk_) continue; // not positive, or a key another row holds too
+        lastPk_ = pk;
+        return true;
+    }
     return false;
 }
 
@@ -115,13 +121,30 @@ qint64 EntityRows::insert(const std::vector<FieldValue>& values) {
                      fieldList(entity_) + ") VALUES (?, 1";
     for (size_t i = 0; i < entity_.columns.size(); ++i)
         sql += ", ?";
-    sql += ")";
-    CachedStatement insert = db_.cached(sql);
-    insert->bind(1, qint64(entity_.number));
-    for (size_t i = 0; i < entity_.columns.size(); ++i)
-        bindValue(*insert, int(i) + 2, values[i]);
-    insert->step();
-    return sqlite3_last_insert_rowid(db_.handle());
+    sql += ") RETURNING Z_PK";
+    std::optional<qint64> pk;
+    {
+        CachedStatement insert = db_.cached(sql);
+        insert->bind(1, qint64(entity_.number));
+        for (size_t i = 0; i < entity_.columns.size(); ++i)
+            bindValue(*insert, int(i) + 2, values[i]);
+        if (insert->step() && insert->isInteger(0)) pk = insert->integer(0);
+        while (insert->step()) {
+        }
+    }
+    if (pk) return *pk;
+    // A table whose Z_PK is not the row id (made by another tool) gives no key of its own:
+    // the row gets the next one, so it is found again.
+    CachedStatement key =
+        db_.cached(QByteArray("UPDATE ") + entity_.table +
+                   " SET Z_PK = (SELECT coalesce(max(Z_PK), 0) + 1 FROM " + entity_.table +
+                   " WHERE typeof(Z_PK) = 'integer') WHERE rowid = ? RETURNING Z_PK");
+    key->bind(1, sqlite3_last_insert_rowid(db_.handle()));
+    if (!key->step()) db_.fail(QStringLiteral("No key for a new row of %1").arg(entity_.table));
+    const qint64 given = key->integer(0);
+    while (key->step()) {
+    }
+    return given;
 }
 
 std::optional<qint64> EntityRows::update(qint64 pk, const std::vector<FieldValue>& values,

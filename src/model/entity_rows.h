@@ -26,8 +26,8 @@ public:
     EntityRows(Database& db, const Entity& entity);
 
     // Walks the table's rows in store order (Z_PK ascending). A row whose Z_PK is not a
-    // positive integer can't be told apart from a new record: it is passed over, and stays in
-    // the file as it is.
+    // positive integer, or one that repeats the key of the row before, can't be told apart
+    // from a new record or from that row: it is passed over, and stays in the file as it is.
     class Cursor {
     public:
         Cursor(Database& db, const Entity& entity);
@@ -42,6 +42,7 @@ public:
     private:
         const Entity& entity_;
         CachedStatement select_;
+        qint64 lastPk_ = 0;
     };
 
     Cursor scan() const { return Cursor(db_, entity_); }

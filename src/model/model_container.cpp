@@ -22,36 +22,39 @@ namespace {
 
 constexpr const char* recordTables[] = {"ZTODOTASK", "ZDAILYTASK", "ZDAILYCHECK", "Z_METADATA"};
 
-// Throws when the store names a schema version other than this build's; reads only.
-void checkSchemaVersion(Database& db) {
+// Throws when the store names a schema version other than this build's; reads only. Returns
+// whether it names one.
+bool checkSchemaVersion(Database& db) {
     Statement table(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'Z_METADATA'");
-    if (!table.step()) return;
+    if (!table.step()) return false;
     Statement read(db, "SELECT Z_VALUE FROM Z_METADATA WHERE Z_KEY = 'schemaVersion'");
-    if (!read.step()) return;
+    if (!read.step()) return false;
     const QString found = read.text(0);
     if (found != QLatin1String(schemaVersion))
         throw StoreError(QStringLiteral("The store has schema version %1; this build reads %2.")
                              .arg(found, QLatin1String(schemaVersion)));
+    return true;
 }
 
 } // namespace
 
-void checkStore(Database& db, const QString& path) {
+bool checkStore(Database& db, const QString& path) {
     ReadTransaction read(db); // one state of the file; fails on a damaged one
     bool anyTable = false;
-    bool ours = false;
+    size_t ours = 0;
     Statement tables(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND "
                          "name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
     while (tables.step()) {
         anyTable = true;
         for (const char* table : recordTables)
-            ours = ours || tables.text(0) == QLatin1String(table);
+            ours += tables.text(0) == QLatin1String(table);
     }
-    if (anyTable && !ours)
+    if (anyTable && ours == 0)
         throw StoreError(
             QStringLiteral("%1 is not a Quillet store: it holds another program's tables.")
                 .arg(path));
-    checkSchemaVersion(db);
+    const bool versioned = checkSchemaVersion(db);
+    return versioned && ours == std::size(recordTables) && hasChangeLog(db);
 }
 
 // Row ids are never reused (AUTOINCREMENT), so a row deleted by one connection and a row
@@ -84,9 +87,9 @@ ModelContainer::ModelContainer(const QString& path) : path_(path) {
     if (!QDir().mkpath(info.absolutePath()))
         throw StoreError(QStringLiteral("Can't create the folder %1.").arg(info.absolutePath()));
     db_ = std::make_unique<Database>(path, Database::Mode::ReadWriteCreate);
-    checkStore(*db_, path); // a refused file is closed again unchanged
+    const bool complete = checkStore(*db_, path); // a refused file is closed again unchanged
     db_->exec("PRAGMA journal_mode=WAL");
-    {
+    if (!complete) { // no write lock taken where there is nothing to create
         Transaction transaction(*db_);
         prepareSchema(*db_);
         transaction.commit();
@@ -99,6 +102,7 @@ ModelContainer::~ModelContainer() {
     try {
         if (context_->hasChanges()) context_->save(); // nothing pending is lost on close
     } catch (const StoreError&) {
+        // Reported by the context (the store's log); nothing is left to try it again.
     }
     mirror_.reset(); // after the last save, which it sends
     context_.reset();

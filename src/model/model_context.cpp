@@ -2,6 +2,7 @@
 #include "model/entity_rows.h"
 #include "model/sqlite_handle.h"
 #include "model/store_error.h"
+#include "model/store_log.h"
 #include <unordered_set>
 
 namespace quillet {
@@ -14,13 +15,15 @@ ModelContext::ModelContext(Database& db, QObject* parent) : QObject(parent), db_
         try {
             save();
         } catch (const StoreError&) {
-            // Dropped on purpose; the next change tries again.
+            // Reported by save(); the changes wait for the next deadline.
         }
     });
     connect(&watch_, &QTimer::timeout, this, [this] {
         try {
             refresh();
-        } catch (const StoreError&) {
+            refreshTrace_.worked();
+        } catch (const StoreError& error) {
+            refreshTrace_.failed(error.message()); // the next look tries again
         }
     });
 }
@@ -186,6 +189,7 @@ ModelContext::Written ModelContext::writePending() {
 }
 
 void ModelContext::markWritten(const Written& written) {
+    saveTrace_.worked();
     for (const WrittenRow& w : written.rows) {
         w.record->pk_ = w.pk;
         w.record->version_ = w.version;
@@ -200,24 +204,36 @@ void ModelContext::markWritten(const Written& written) {
 void ModelContext::save() {
     if (!hasChanges()) return;
     Written written;
-    {
+    try {
         Transaction transaction(db_);
         written = writePending();
         transaction.commit();
+    } catch (const StoreError& error) {
+        noteSaveFailure(error);
+        throw;
     }
     markWritten(written);
 }
 
 void ModelContext::readModifyWrite(const std::function<void()>& edit) {
     Written written;
-    {
+    try {
         Transaction transaction(db_); // BEGIN IMMEDIATE: other writers wait until the commit
         takeInOtherCommits();
         edit();
         written = writePending();
         transaction.commit();
+    } catch (const StoreError& error) {
+        noteSaveFailure(error);
+        throw;
     }
     markWritten(written);
+}
+
+void ModelContext::noteSaveFailure(const StoreError& error) {
+    saveTrace_.failed(error.message());
+    if (autosave_.interval() > 0) autosave_.start(); // the next deadline tries again
+    emit saveFailed(error.message());
 }
 
 bool ModelContext::refresh() {
@@ -226,7 +242,7 @@ bool ModelContext::refresh() {
         try {
             save(); // writes only changed fields, so nothing of the other commit is undone
         } catch (const StoreError&) {
-            // Still merged below; unsaved fields keep their local values.
+            // Reported by save(). Still merged below; unsaved fields keep their local values.
         }
     }
     return takeInOtherCommits();

@@ -2,6 +2,7 @@
 #include "model/daily_check.h"
 #include "model/daily_task.h"
 #include "model/entity_rows.h"
+#include "model/store_log.h"
 #include "model/todo_task.h"
 #include <QObject>
 #include <QTimer>
@@ -9,6 +10,8 @@
 #include <unordered_map>
 
 namespace quillet {
+
+class StoreError;
 
 // What one save wrote, for whoever mirrors the store elsewhere.
 struct SaveSummary {
@@ -82,6 +85,9 @@ signals:
     void changed();
     // After a successful save that wrote something.
     void saved(const quillet::SaveSummary& summary);
+    // After a save that failed (autosave, an explicit save, a read-modify-write): the changes
+    // stay pending, and autosave tries again at its next deadline.
+    void saveFailed(const QString& message);
 
 private:
     template <typename T> struct Table {
@@ -113,6 +119,8 @@ private:
     Written writePending();
     // After the commit: the records are saved, and `saved` is emitted.
     void markWritten(const Written& written);
+    // Logs a failed save, emits saveFailed and sets the next deadline.
+    void noteSaveFailure(const StoreError& error);
     // Merges what other connections committed since the last look; returns whether anything
     // changed.
     bool takeInOtherCommits();
@@ -126,6 +134,8 @@ private:
     bool changePending_ = false;
     QTimer autosave_;
     QTimer watch_;
+    FailureTrace saveTrace_{"save the store"};
+    FailureTrace refreshTrace_{"take in other programs' changes to the store"};
     SharedName sharedNames_;
 };
 

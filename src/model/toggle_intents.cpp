@@ -2,6 +2,7 @@
 #include "model/calendar.h"
 #include "model/daily_rules.h"
 #include "model/model_container.h"
+#include "model/quoted_text.h"
 #include <QUuid>
 #include <algorithm>
 
@@ -15,7 +16,8 @@ QUuid parseID(const IntentParameter& parameter) {
     const QUuid id = QUuid::fromString(text);
     const bool nil = text == QLatin1String("00000000-0000-0000-0000-000000000000");
     if (text.size() != 36 || (id.isNull() && !nil))
-        throw ActionError(QStringLiteral("%1 \"%2\" is not a UUID.").arg(parameter.title, text));
+        throw ActionError(
+            QStringLiteral("%1 %2 is not a UUID.").arg(parameter.title, quotedForMessage(text)));
     return id;
 }
 

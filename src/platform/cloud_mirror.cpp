@@ -229,7 +229,8 @@ private:
         }
         case ColumnType::Date:
             if (!v.isDouble() || !std::isfinite(v.toDouble())) return std::nullopt;
-            return FieldValue(fromStoreSeconds(v.toDouble()));
+            if (const auto date = fromStoreSeconds(v.toDouble())) return FieldValue(*date);
+            return FieldValue(); // beyond any calendar: none, as the store reads it
         }
         return std::nullopt;
     }

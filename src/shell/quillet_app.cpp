@@ -36,7 +36,10 @@ QuilletApp::QuilletApp() {
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
         try {
             container_->mainContext().save();
-        } catch (const StoreError&) {
+        } catch (const StoreError& error) {
+            // The last chance: said where whoever ended the program can see it.
+            std::fprintf(stderr, "Couldn't save the Quillet store: %s\n", error.what());
+            std::fflush(stderr);
         }
     });
 }
@@ -73,7 +76,8 @@ void QuilletApp::syncChanged(bool sync) {
     try {
         container_->mainContext().save();
     } catch (const StoreError&) {
-        // Dropped: the switch goes on.
+        // Reported by the context; the switch goes on, and the old container tries once more
+        // as it closes.
     }
     auto next = openContainer(sync);
     std::swap(container_, next);

@@ -3,6 +3,7 @@
 #include "model/toggle_intents.h"
 #include "test_support.h"
 #include <QProcess>
+#include <unistd.h>
 
 using namespace quillet;
 
@@ -42,6 +43,18 @@ int runToggler(const QStringList& args) {
         return 1;
     }
     return 0;
+}
+
+// Child mode: runs the program named by the first argument with the second argument and, as
+// raw bytes, the content of the file named by the third.
+int execWithBytes(char** argv) {
+    QFile file(QString::fromLocal8Bit(argv[4]));
+    if (!file.open(QIODevice::ReadOnly)) return 126;
+    QByteArray bytes = file.readAll();
+    char* args[] = {argv[2], argv[3], bytes.data(), nullptr};
+    ::execv(argv[2], args);
+    std::perror("execv");
+    return 127;
 }
 
 } // namespace
@@ -247,6 +260,47 @@ private slots:
         QCOMPARE(c->mainContext().checks()[0]->day(), noon.date().startOfDay());
     }
 
+    void badIdIsQuotedShortAndEscaped_data() {
+        QTest::addColumn<QByteArray>("argument");
+        QTest::addColumn<QString>("quoted");
+        const QByteArray sixtyFour(64, 'a');
+        QTest::newRow("almost 128 KiB")
+            << QByteArray(128 * 1024 - 1, 'a') << QString::fromUtf8("\"" + sixtyFour + "…\"");
+        QTest::newRow("exactly 64") << sixtyFour << QString::fromUtf8("\"" + sixtyFour + "\"");
+        QTest::newRow("control characters") << QByteArray("a\nb\tc\x1b[31md\x7f\x01")
+                                            << QStringLiteral("\"a\\nb\\tc\\x1b[31md\\x7f\\x01\"");
+        QTest::newRow("quotes and backslashes")
+            << QByteArray("say \"hi\" \\ there") << QStringLiteral("\"say \\\"hi\\\" \\\\ there\"");
+        QTest::newRow("invalid UTF-8")
+            << QByteArray("ab\xff\xfe") << QString::fromUtf8("\"ab\uFFFD\uFFFD\"");
+        QTest::newRow("a line separator") << QByteArray("a\xe2\x80\xa8"
+                                                        "b")
+                                          << QStringLiteral("\"a\\u{2028}b\"");
+    }
+    void badIdIsQuotedShortAndEscaped() {
+        QFETCH(QByteArray, argument);
+        QFETCH(QString, quoted);
+        // Through a child of this test, so the argument reaches the program as these very
+        // bytes (QProcess would pass it as text).
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), data->path());
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        process.setProcessEnvironment(env);
+        QFile bytes(data->filePath(QStringLiteral("argument")));
+        QVERIFY(bytes.open(QIODevice::WriteOnly));
+        bytes.write(argument);
+        bytes.close();
+        process.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--exec-with-bytes"),
+                       qEnvironmentVariable("QUILLET_ACTION_BINARY"), QStringLiteral("toggle-task"),
+                       bytes.fileName()});
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitCode(), 1);
+        const QByteArray err = process.readAllStandardError();
+        QCOMPARE(QString::fromUtf8(err), QStringLiteral("Task ID %1 is not a UUID.\n").arg(quoted));
+    }
+
     void storeThatCannotOpenFails() {
         QVERIFY(QDir().mkpath(storePath())); // a folder where the store file belongs
         const Run r = run({QStringLiteral("toggle-task"), text(QUuid::createUuid())});
@@ -256,6 +310,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
+    if (argc == 5 && qstrcmp(argv[1], "--exec-with-bytes") == 0) return execWithBytes(argv);
     if (argc > 1 && qstrcmp(argv[1], "--toggler") == 0) {
         QCoreApplication app(argc, argv);
         return runToggler(app.arguments());

@@ -4,10 +4,12 @@
 #include "model/store_error.h"
 #include "model/store_toggles.h"
 #include "platform/mirrored_container.h"
+#include "rules_fixture.h"
 #include "test_support.h"
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <limits>
 #include <set>
 
 using namespace quillet;
@@ -218,6 +220,28 @@ private slots:
         QVERIFY(third->mainContext().tasks()[0]->completedAt());
     }
 
+    void failedAutosaveIsLoggedOnceKeptAndRetried() {
+        auto container = std::make_unique<ModelContainer>(path());
+        auto& ctx = container->mainContext();
+        ctx.setAutosaveDelay(50);
+        Database other(path(), Database::Mode::ReadWrite); // makes writes fail, as a full disk
+        other.exec("CREATE TRIGGER refuse BEFORE INSERT ON ZTODOTASK "
+                   "BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
+        const test::CapturedLog log;
+        QSignalSpy failed(&ctx, &ModelContext::saveFailed);
+        ctx.insert(std::make_shared<TodoTask>(QStringLiteral("Must not be lost")));
+        // Tried again at each deadline, with no further change.
+        QVERIFY(test::waitUntil([&] { return failed.count() >= 3; }, 3000));
+        QVERIFY(failed.at(0).at(0).toString().contains(QStringLiteral("disk is full")));
+        QVERIFY(ctx.hasChanges());
+        QCOMPARE(log.count("quillet.store", QtWarningMsg, "disk is full"), 1); // once a failure
+
+        other.exec("DROP TRIGGER refuse");
+        QVERIFY(test::waitUntil([&] { return !ctx.hasChanges(); }, 3000));
+        QCOMPARE(ModelContainer(path()).mainContext().tasks().size(), size_t(1));
+        QCOMPARE(log.count("quillet.store", QtWarningMsg, "disk is full"), 1);
+    }
+
     void windowTogglesStartFromTheFilesLatestState() {
         auto window = std::make_unique<ModelContainer>(path());
         auto& ctx = window->mainContext();
@@ -312,6 +336,73 @@ private slots:
             QVERIFY(QDir().mkpath(p));
         }
         QVERIFY_THROWS_EXCEPTION(StoreError, std::make_unique<ModelContainer>(p));
+    }
+
+    void storedDatesBeyondTheCalendarReadAsNone_data() {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<bool>("readable");
+        const double inf = std::numeric_limits<double>::infinity();
+        QTest::newRow("ordinary") << 7.5e8 << true;
+        QTest::newRow("last moment of 9999") << 253402300799.999 - 978307200 << true;
+        QTest::newRow("near the largest ms count") << 9.2e15 << false;
+        QTest::newRow("near the smallest ms count") << -9.2e15 << false;
+        QTest::newRow("beyond any integer") << 1e300 << false;
+        QTest::newRow("below any integer") << -1e300 << false;
+        QTest::newRow("infinity") << inf << false;
+        QTest::newRow("minus infinity") << -inf << false;
+    }
+    void storedDatesBeyondTheCalendarReadAsNone() {
+        QFETCH(double, seconds);
+        QFETCH(bool, readable);
+        {
+            auto container = std::make_unique<ModelContainer>(path());
+            container->mainContext().insert(std::make_shared<TodoTask>(QStringLiteral("edge")));
+            container->mainContext().save();
+            Statement write(container->database(), "UPDATE ZTODOTASK SET ZDAY = ?");
+            write.bind(1, seconds);
+            write.step();
+        }
+        auto container = std::make_unique<ModelContainer>(path());
+        const TaskPtr task = container->mainContext().tasks().at(0);
+        QCOMPARE(task->day().has_value(), readable);
+        if (readable)
+            QCOMPARE(task->day()->toMSecsSinceEpoch(), std::llround((seconds + 978307200) * 1000));
+        // An edit of another field leaves the stored value as it was.
+        task->setTitle(QStringLiteral("edited"));
+        container->mainContext().save();
+        Statement read(container->database(), "SELECT ZDAY FROM ZTODOTASK");
+        QVERIFY(read.step());
+        QCOMPARE(read.real(0), seconds);
+    }
+
+    void rowsWithoutAUsableKeyAreLeftAloneAndNeverCopied() {
+        {
+            // A task table another tool made, whose Z_PK is not the row id and so may hold
+            // anything.
+            Database db(path(), Database::Mode::ReadWriteCreate);
+            db.exec("CREATE TABLE ZTODOTASK (Z_PK INTEGER, Z_ENT INTEGER, Z_OPT INTEGER, "
+                    "ZID BLOB, ZTITLE VARCHAR, ZPRIORITY INTEGER, ZDAY TIMESTAMP, "
+                    "ZFIRSTDAY TIMESTAMP, ZLISTEDAT TIMESTAMP, ZCOMPLETEDAT TIMESTAMP, "
+                    "ZDROPPEDAT TIMESTAMP);"
+                    "INSERT INTO ZTODOTASK (Z_PK, Z_OPT, ZTITLE, ZPRIORITY, ZLISTEDAT) VALUES "
+                    "(1, 1, 'usable', 5, 0), ('abc', 1, 'text key', 5, 0), "
+                    "(NULL, 1, 'no key', 5, 0), (2.5, 1, 'real key', 5, 0), "
+                    "(-4, 1, 'negative key', 5, 0)");
+        }
+        for (int round = 0; round < 3; ++round) {
+            auto container = std::make_unique<ModelContainer>(path());
+            auto& ctx = container->mainContext();
+            QCOMPARE(test::titles(ctx.tasks()).first(), QStringLiteral("usable"));
+            ctx.tasks()[0]->setPriority(round + 1);
+            if (round == 0) ctx.insert(std::make_shared<TodoTask>(QStringLiteral("added")));
+            ctx.save();
+        }
+        auto container = std::make_unique<ModelContainer>(path());
+        QCOMPARE(test::titles(container->mainContext().tasks()), QStringList({"usable", "added"}));
+        QCOMPARE(container->mainContext().tasks()[0]->priority(), 3);
+        Statement count(container->database(), "SELECT count(*) FROM ZTODOTASK");
+        QVERIFY(count.step());
+        QCOMPARE(count.integer(0), 6); // the five rows as they were, and the one added
     }
 
     void refusedStoresAreLeftAsTheyWere_data() {

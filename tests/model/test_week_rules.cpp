@@ -2,6 +2,9 @@
 #include "model/week_rules.h"
 #include "rules_fixture.h"
 #include "test_support.h"
+#include <QScopeGuard>
+#include <QThread>
+#include <functional>
 
 using namespace quillet;
 using test::at;
@@ -88,6 +91,44 @@ private slots:
         QCOMPARE(addDays(day(2018, 11, 3), 1), start);
         qputenv("TZ", berlin);
         QCOMPARE(startOfDay(QDate(2018, 11, 4)).time(), QTime(0, 0));
+    }
+
+    // Where the clock falls back from 01:00 to 00:00, midnight happens twice; the day starts at
+    // the first, whatever this thread converted before.
+    void dayWithTwoMidnightsStartsAtTheFirst_data() {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QDateTime>("first");
+        QTest::newRow("Havana") << QByteArray("America/Havana") << QDate(2024, 11, 3)
+                                << QDateTime(QDate(2024, 11, 3), QTime(4, 0), Qt::UTC);
+        QTest::newRow("Azores") << QByteArray("Atlantic/Azores") << QDate(2024, 10, 27)
+                                << QDateTime(QDate(2024, 10, 27), QTime(0, 0), Qt::UTC);
+    }
+    void dayWithTwoMidnightsStartsAtTheFirst() {
+        QFETCH(QByteArray, zone);
+        QFETCH(QDate, date);
+        QFETCH(QDateTime, first);
+        const QByteArray berlin = qgetenv("TZ");
+        const auto restore = qScopeGuard([&] { qputenv("TZ", berlin); });
+        qputenv("TZ", zone);
+        const std::function<void()> convertedBefore[] = {
+            [] {},
+            [&] { (void)startOfDay(date.addDays(-100)); }, // a summer day
+            [&] { (void)startOfDay(date.addDays(100)); },  // a winter day
+            [&] { (void)QDateTime(date, QTime(0, 30)).toMSecsSinceEpoch(); },
+        };
+        for (const auto& before : convertedBefore) {
+            QDateTime start;
+            std::unique_ptr<QThread> thread(QThread::create([&] { // a fresh per-thread cache
+                before();
+                start = startOfDay(date);
+            }));
+            thread->start();
+            thread->wait();
+            QCOMPARE(start.toMSecsSinceEpoch(), first.toMSecsSinceEpoch());
+            QCOMPARE(start.date(), date);
+            QCOMPARE(start.time(), QTime(0, 0));
+        }
     }
 
     // Every start weekday against every weekday of the week that ends on 27 October 2024 (the

@@ -1,6 +1,7 @@
 // The program as a whole process: opening the store, failing to, and quitting on signals.
 #include "model/model_container.h"
 #include "model/settings.h"
+#include "model/sqlite_handle.h"
 #include "shell/main_window.h"
 #include "shell/quillet_app.h"
 #include "shell/quit_on_signals.h"
@@ -29,6 +30,7 @@ QProcessEnvironment environmentWith(const QString& home) {
 
 // Child mode: opens the program's store, makes one change that autosave will not write, and
 // runs the event loop until a signal ends it.
+// With --refuse-writes, the store refuses every new task meanwhile, as a full disk would.
 int runChild(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quillet"));
@@ -36,6 +38,10 @@ int runChild(int argc, char** argv) {
     quitOnSignals();
     QuilletApp quillet;
     quillet.container().mainContext().setAutosaveDelay(0);
+    if (app.arguments().contains(QStringLiteral("--refuse-writes")))
+        Database(quillet.container().path(), Database::Mode::ReadWrite)
+            .exec("CREATE TRIGGER refuse BEFORE INSERT ON ZTODOTASK "
+                  "BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
     quillet.container().mainContext().insert(
         std::make_shared<TodoTask>(QStringLiteral("Unsaved at the signal")));
     quillet.showMainWindow();
@@ -85,6 +91,22 @@ private slots:
         auto store = std::make_unique<ModelContainer>(storePathUnder(childHome.path() + "/data"));
         QCOMPARE(store->mainContext().tasks().size(), size_t(1));
         QCOMPARE(store->mainContext().tasks()[0]->title(), QStringLiteral("Unsaved at the signal"));
+    }
+
+    void finalSaveThatFailsSaysSoOnStandardError() {
+        QTemporaryDir childHome;
+        QProcess child;
+        child.setProcessEnvironment(environmentWith(childHome.path()));
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--child"), QStringLiteral("--refuse-writes")});
+        QVERIFY(child.waitForReadyRead(15000));
+        QCOMPARE(child.readLine().trimmed(), QByteArray("ready"));
+        ::kill(pid_t(child.processId()), SIGTERM);
+        QVERIFY(child.waitForFinished(15000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        const QString err = QString::fromUtf8(child.readAllStandardError());
+        QVERIFY2(err.contains(QStringLiteral("Couldn't save the Quillet store: disk is full")),
+                 qPrintable(err));
     }
 
     void syncSwitchReplacesTheStoreLive() {
