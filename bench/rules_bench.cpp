@@ -3,7 +3,6 @@
 #include "model/daily_rules.h"
 #include "model/local_zone.h"
 #include "model/planning.h"
-#include "model/settings.h"
 #include "model/store_date.h"
 #include "model/streaks.h"
 #include "model/week_stats.h"
@@ -106,6 +105,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
 
     const QDate todayDate(2024, 10, 30);
+    const int weekStart = 1; // weeks from Sunday
     const QDateTime today = todayDate.startOfDay();
     const History h = makeHistory(todayDate);
     std::printf("history: %zu tasks, %zu dailies, %zu checks, TZ=%s\n", h.tasks.size(),
@@ -114,13 +114,13 @@ int main(int argc, char** argv) {
     size_t sink = 0;
     const double root = medianMs(
         [&] {
-            sink += leftovers(h.tasks, today).size();
+            sink += leftovers(h.tasks, today, weekStart).size();
             sink += tasks(today, h.tasks).size();
             sink += dailyBadge(h.dailies, h.checks, today).has_value();
         },
         51);
     report("root view (leftovers, today's tasks, badge)", root, 2);
-    const DateInterval week = weekInterval(today, Settings::shared().resetWeekday());
+    const DateInterval week = weekInterval(today, weekStart);
     std::printf("%-44s %8.3f ms\n", "weekStats",
                 medianMs([&] { sink += size_t(weekStats(h.tasks, week).planned); }, 51));
     report("taskStreak", medianMs([&] { sink += size_t(taskStreak(h.tasks, today).best); }, 21),

@@ -22,6 +22,10 @@ inline QString isolateUserFolders() {
     QDir().mkpath(home.path() + "/runtime");
     QFile::setPermissions(home.path() + "/runtime",
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // With no sound server in the private runtime folder, a sound must not start one.
+    QDir().mkpath(home.path() + "/config/pulse");
+    QFile clientConfig(home.path() + "/config/pulse/client.conf");
+    if (clientConfig.open(QIODevice::WriteOnly)) clientConfig.write("autospawn = no\n");
     return home.path();
 }
 
@@ -84,6 +88,20 @@ private:
         QApplication::setOrganizationName(QStringLiteral("Quillet"));                              \
         QApplication::setApplicationName(QStringLiteral("Quillet"));                               \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
+        TestClass tc;                                                                              \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&tc, argc, argv);                                                      \
+    }
+
+// The same for tests that need no widgets: a QCoreApplication, so creating a widget fails.
+#define QUILLET_CORE_TEST_MAIN(TestClass)                                                          \
+    int main(int argc, char** argv) {                                                              \
+        quillet::test::isolateUserFolders();                                                       \
+        if (!qEnvironmentVariableIsSet("QUILLET_KEEP_TZ")) qputenv("TZ", "Europe/Berlin");         \
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));                     \
+        QCoreApplication app(argc, argv);                                                          \
+        QCoreApplication::setOrganizationName(QStringLiteral("Quillet"));                          \
+        QCoreApplication::setApplicationName(QStringLiteral("Quillet"));                           \
         TestClass tc;                                                                              \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         return QTest::qExec(&tc, argc, argv);                                                      \

@@ -1,4 +1,5 @@
 #include "look/hint.h"
+#include "look/painting.h"
 #include "look/palette.h"
 #include <QPainter>
 #include <QPainterPath>
@@ -10,6 +11,7 @@ constexpr int capPadding = 5;
 constexpr int capMinWidth = 18;
 constexpr int capMinHeight = 17;
 constexpr int spacing = 5;
+constexpr double capRadius = 4;
 } // namespace
 
 Hint::Hint(const QString& keys, const QString& text, QWidget* parent)
@@ -51,10 +53,9 @@ void Hint::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRect cap = keyCapRect();
     QPainterPath path;
-    path.addRoundedRect(QRectF(cap).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+    path.addRoundedRect(QRectF(cap), capRadius, capRadius);
     p.fillPath(path, Palette::card());
-    p.setPen(QPen(Palette::hairline(), 1));
-    p.drawPath(path);
+    strokeInside(p, QRectF(cap), capRadius, Palette::hairline());
     p.setPen(Palette::inkSecondary());
     p.setFont(capFont());
     p.drawText(cap, Qt::AlignCenter, keys_);

@@ -1,15 +1,14 @@
 #include "look/palette.h"
 #include <QApplication>
-#include <QDBusConnection>
-#include <QDBusInterface>
-#include <QDBusReply>
-#include <QDBusVariant>
 #include <QPalette>
 #include <QWidget>
 
 namespace quillet {
 
 namespace {
+
+// An application palette whose window colour is darker than this is a dark appearance.
+constexpr double darkBelowLightness = 0.5;
 
 QColor pick(QRgb light, QRgb dark) {
     return QColor::fromRgb(Palette::isDark() ? dark : light);
@@ -38,53 +37,6 @@ void applyToApplication() {
     qApp->setPalette(p);
 }
 
-// The desktop portal's colour scheme: 1 dark, 2 light, 0 no preference (reads as light).
-class DesktopAppearance : public QObject {
-    Q_OBJECT
-public:
-    DesktopAppearance() {
-        QDBusInterface portal(QStringLiteral("org.freedesktop.portal.Desktop"),
-                              QStringLiteral("/org/freedesktop/portal/desktop"),
-                              QStringLiteral("org.freedesktop.portal.Settings"),
-                              QDBusConnection::sessionBus());
-        if (portal.isValid()) {
-            QDBusReply<QDBusVariant> reply =
-                portal.call(QStringLiteral("Read"), QStringLiteral("org.freedesktop.appearance"),
-                            QStringLiteral("color-scheme"));
-            if (reply.isValid()) {
-                usesPortal_ = true;
-                Palette::setDark(schemeIsDark(reply.value().variant()));
-                QDBusConnection::sessionBus().connect(
-                    QStringLiteral("org.freedesktop.portal.Desktop"),
-                    QStringLiteral("/org/freedesktop/portal/desktop"),
-                    QStringLiteral("org.freedesktop.portal.Settings"),
-                    QStringLiteral("SettingChanged"), this,
-                    SLOT(settingChanged(QString, QString, QDBusVariant)));
-            }
-        }
-        if (!usesPortal_) {
-            const QColor window = QApplication::palette().color(QPalette::Window);
-            Palette::setDark(window.lightnessF() < 0.5);
-        }
-    }
-
-private slots:
-    void settingChanged(const QString& ns, const QString& key, const QDBusVariant& value) {
-        if (ns == QLatin1String("org.freedesktop.appearance") &&
-            key == QLatin1String("color-scheme"))
-            Palette::setDark(schemeIsDark(value.variant()));
-    }
-
-private:
-    static bool schemeIsDark(QVariant v) {
-        // Read answers a variant wrapped in a variant.
-        while (v.canConvert<QDBusVariant>() && v.typeId() == qMetaTypeId<QDBusVariant>())
-            v = v.value<QDBusVariant>().variant();
-        return v.toUInt() == 1;
-    }
-    bool usesPortal_ = false;
-};
-
 } // namespace
 
 Palette& Palette::shared() {
@@ -107,9 +59,9 @@ void Palette::setDark(bool dark) {
     emit p.appearanceChanged(dark);
 }
 
-void Palette::watchDesktop() {
-    static DesktopAppearance* watcher = new DesktopAppearance;
-    Q_UNUSED(watcher);
+void Palette::startFromApplicationPalette() {
+    const QColor window = QApplication::palette().color(QPalette::Window);
+    setDark(window.lightnessF() < darkBelowLightness);
 }
 
 void Palette::follow(QWidget* owner, const std::function<void()>& apply) {
@@ -140,5 +92,3 @@ QColor Palette::hairline() {
 }
 
 } // namespace quillet
-
-#include "palette.moc"

@@ -21,11 +21,11 @@ public:
     static QColor hairline();
 
     static bool isDark();
-    // Sets the appearance; follows the desktop on its own once watchDesktop() ran.
+    // Sets the appearance (the desktop's preference, handed in by the shell).
     static void setDark(bool dark);
-    // Starts following the desktop's colour scheme (the portal setting when present, else the
-    // application palette).
-    static void watchDesktop();
+    // Takes the appearance of the application palette the platform started with: dark when its
+    // window colour is dark. Called once at start-up, before anything else sets the appearance.
+    static void startFromApplicationPalette();
     // Runs `apply` now and again whenever the appearance changes, for as long as `owner` lives.
     static void follow(QWidget* owner, const std::function<void()>& apply);
 

@@ -19,18 +19,15 @@ void spread(const TaskList& tasks, const DayList& over, const TaskList& existing
             const QDateTime& now = QDateTime::currentDateTime());
 
 // The suggested day for a task of this priority among the remaining work days from `from`.
-QDateTime defaultDay(qint64 forPriority, const QDateTime& from,
-                     int weekStart = Settings::shared().resetWeekday());
+QDateTime defaultDay(qint64 forPriority, const QDateTime& from, int weekStart);
 
 // Moves the open tasks planned on earlier days of this week to `to` (today). Only `day` is
 // written, so firstDay keeps recording the earlier day.
-void carryOver(const TaskList& tasks, const QDateTime& to,
-               int weekStart = Settings::shared().resetWeekday());
+void carryOver(const TaskList& tasks, const QDateTime& to, int weekStart);
 
 // The open tasks left from before the week of `asOf`: planned on an earlier day, or unplanned
 // since before the week began; in priorityOrder (stable).
-TaskList leftovers(const TaskList& tasks, const QDateTime& asOf,
-                   int weekStart = Settings::shared().resetWeekday());
+TaskList leftovers(const TaskList& tasks, const QDateTime& asOf, int weekStart);
 
 // The title of a task's follow-up: the prefix in front, unless it is already there.
 QString followUpTitle(const TodoTask& task);

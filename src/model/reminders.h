@@ -1,6 +1,5 @@
 #pragma once
 #include "model/notification_center.h"
-#include "model/settings.h"
 #include <QDateTime>
 
 namespace quillet {
@@ -9,9 +8,8 @@ namespace quillet {
 // today: "morning-i" at `morning` and "evening-i" at `evening` (minutes of the day; negative
 // turns that reminder off). `left` and `planned` count today's list (not completed, all) and
 // only shape the text of today's evening reminder.
+// `weekStart` is the planning day (1 Sunday … 7 Saturday).
 void scheduleReminders(qint64 morning, qint64 evening, qint64 left, qint64 planned,
-                       NotificationCenter& center,
-                       const QDateTime& now = QDateTime::currentDateTime(),
-                       int weekStart = Settings::shared().resetWeekday());
+                       NotificationCenter& center, const QDateTime& now, int weekStart);
 
 } // namespace quillet

@@ -19,12 +19,86 @@ Settings& Settings::shared() {
 
 QVariant Settings::defaultValue(const QString& key) {
     static const QHash<QString, QVariant> defaults{
-        {QStringLiteral("iCloudSync"), false},     {QStringLiteral("dailyEnabled"), false},
-        {QStringLiteral("morningMinutes"), -1},    {QStringLiteral("eveningMinutes"), -1},
-        {QStringLiteral("soundOn"), true},         {QStringLiteral("resetWeekday"), 1},
-        {QStringLiteral("checkForUpdates"), true}, {QStringLiteral("macTab"), 0},
+        {SettingsKey::iCloudSync, false},     {SettingsKey::dailyEnabled, false},
+        {SettingsKey::morningMinutes, -1},    {SettingsKey::eveningMinutes, -1},
+        {SettingsKey::soundOn, true},         {SettingsKey::resetWeekday, 1},
+        {SettingsKey::checkForUpdates, true}, {SettingsKey::tab, 0},
+        {SettingsKey::plannedWeek, 0.0},      {SettingsKey::lastUpdateCheck, 0.0},
     };
     return defaults.value(key);
+}
+
+bool Settings::iCloudSync() const {
+    return boolValue(SettingsKey::iCloudSync);
+}
+void Settings::setICloudSync(bool on) {
+    setValue(SettingsKey::iCloudSync, on);
+}
+bool Settings::dailyEnabled() const {
+    return boolValue(SettingsKey::dailyEnabled);
+}
+void Settings::setDailyEnabled(bool on) {
+    setValue(SettingsKey::dailyEnabled, on);
+}
+qint64 Settings::morningMinutes() const {
+    return intValue(SettingsKey::morningMinutes);
+}
+void Settings::setMorningMinutes(qint64 minutes) {
+    setValue(SettingsKey::morningMinutes, minutes);
+}
+qint64 Settings::eveningMinutes() const {
+    return intValue(SettingsKey::eveningMinutes);
+}
+void Settings::setEveningMinutes(qint64 minutes) {
+    setValue(SettingsKey::eveningMinutes, minutes);
+}
+bool Settings::soundOn() const {
+    return boolValue(SettingsKey::soundOn);
+}
+void Settings::setSoundOn(bool on) {
+    setValue(SettingsKey::soundOn, on);
+}
+
+int Settings::resetWeekday() const {
+    const qint64 v = intValue(SettingsKey::resetWeekday);
+    return (v >= 1 && v <= 7) ? int(v) : 1;
+}
+double Settings::storedResetWeekday() const {
+    return value(SettingsKey::resetWeekday).toDouble();
+}
+void Settings::setResetWeekday(int weekday) {
+    setValue(SettingsKey::resetWeekday, weekday);
+}
+
+bool Settings::checkForUpdates() const {
+    if (!store_.contains(SettingsKey::checkForUpdates)) return true;
+    const QVariant stored = store_.value(SettingsKey::checkForUpdates);
+    if (stored.typeId() == QMetaType::Bool) return stored.toBool();
+    return stored.toString().trimmed().compare(QLatin1String("false"), Qt::CaseInsensitive) != 0;
+}
+void Settings::setCheckForUpdates(bool on) {
+    setValue(SettingsKey::checkForUpdates, on);
+}
+qint64 Settings::tab() const {
+    return intValue(SettingsKey::tab);
+}
+void Settings::setTab(qint64 raw) {
+    setValue(SettingsKey::tab, raw);
+}
+
+double Settings::plannedWeek() const {
+    bool ok = false;
+    const double start = value(SettingsKey::plannedWeek).toDouble(&ok);
+    return ok ? start : 0;
+}
+void Settings::setPlannedWeek(double weekStart) {
+    setValue(SettingsKey::plannedWeek, weekStart);
+}
+double Settings::lastUpdateCheck() const {
+    return value(SettingsKey::lastUpdateCheck).toDouble();
+}
+void Settings::setLastUpdateCheck(double secondsSince1970) {
+    setValue(SettingsKey::lastUpdateCheck, secondsSince1970);
 }
 
 bool Settings::contains(const QString& key) const {
@@ -54,27 +128,46 @@ qint64 Settings::intValue(const QString& key) const {
     return ok ? v : fallback;
 }
 
-int Settings::resetWeekday() const {
-    const qint64 v = intValue(QStringLiteral("resetWeekday"));
-    return (v >= 1 && v <= 7) ? int(v) : 1;
-}
-
 void Settings::setValue(const QString& key, const QVariant& value) {
     if (store_.contains(key) && store_.value(key) == value) return;
     store_.setValue(key, value);
     store_.sync(); // written at once: the process may end before the next event-loop turn
-    emit changed(key);
+    emitChanged(key);
 }
 
 void Settings::remove(const QString& key) {
     if (!store_.contains(key)) return;
     store_.remove(key);
     store_.sync();
-    emit changed(key);
+    emitChanged(key);
 }
 
 void Settings::sync() {
     store_.sync();
+}
+
+void Settings::emitChanged(const QString& key) {
+    emit changed(key);
+    if (key == SettingsKey::iCloudSync)
+        emit iCloudSyncChanged(iCloudSync());
+    else if (key == SettingsKey::dailyEnabled)
+        emit dailyEnabledChanged(dailyEnabled());
+    else if (key == SettingsKey::morningMinutes)
+        emit morningMinutesChanged(morningMinutes());
+    else if (key == SettingsKey::eveningMinutes)
+        emit eveningMinutesChanged(eveningMinutes());
+    else if (key == SettingsKey::soundOn)
+        emit soundOnChanged(soundOn());
+    else if (key == SettingsKey::resetWeekday)
+        emit resetWeekdayChanged(resetWeekday());
+    else if (key == SettingsKey::checkForUpdates)
+        emit checkForUpdatesChanged(checkForUpdates());
+    else if (key == SettingsKey::tab)
+        emit tabChanged(tab());
+    else if (key == SettingsKey::plannedWeek)
+        emit plannedWeekChanged(plannedWeek());
+    else if (key == SettingsKey::lastUpdateCheck)
+        emit lastUpdateCheckChanged(lastUpdateCheck());
 }
 
 } // namespace quillet

@@ -1,6 +1,5 @@
 #pragma once
 #include "model/calendar.h"
-#include "model/settings.h"
 #include "model/todo_task.h"
 #include <vector>
 
@@ -16,7 +15,7 @@ DateInterval weekInterval(const QDateTime& containing, int weekStart);
 DayList workDays(const DateInterval& in);
 // The work days of the date's week from the date's own day on; never empty. The result is
 // always made of starts of days.
-DayList remainingWorkDays(const QDateTime& from, int weekStart = Settings::shared().resetWeekday());
+DayList remainingWorkDays(const QDateTime& from, int weekStart);
 
 // Unplanned list order: higher priority first, then earlier listing.
 bool unplannedOrder(const TaskPtr& a, const TaskPtr& b);

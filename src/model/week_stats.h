@@ -19,7 +19,6 @@ TaskList tasks(const DateInterval& in, const TaskList& from);
 WeekStats weekStats(const TaskList& tasks, const DateInterval& in);
 // The start of the planning week that holds the earliest planned day (done and dropped tasks
 // included), or of the fallback's week when no task has a day.
-QDateTime earliestWeekStart(const TaskList& tasks, const QDateTime& fallback,
-                            int weekStart = Settings::shared().resetWeekday());
+QDateTime earliestWeekStart(const TaskList& tasks, const QDateTime& fallback, int weekStart);
 
 } // namespace quillet

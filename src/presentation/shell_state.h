@@ -5,7 +5,7 @@
 
 namespace quillet {
 
-// What the root view hands down on every evaluation: the live lists (the records themselves,
+// What the planner hands down on every evaluation: the live lists (the records themselves,
 // not copies) and the values derived from them.
 struct ShellState {
     TaskList tasks;
@@ -14,6 +14,12 @@ struct ShellState {
     CheckList checks;
     std::optional<DailyBadge> dailyBadge;
     bool dailyOn = false;
+    // The planning day the week rules take: 1 (Sunday) … 7 (Saturday).
+    int weekStart = 1;
+    // The open tasks left from before this week, highest priority first.
+    TaskList leftovers;
+    // The tasks on today that are not dropped, done ones included.
+    TaskList todaysTasks;
 };
 
 // The actions a page may call on the shell.

@@ -6,12 +6,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <algorithm>
+#include <filesystem>
 
 namespace quillet {
 
 namespace {
+
+Q_LOGGING_CATEGORY(backupLog, "quillet.backup")
 
 constexpr int keptBackups = 14;
 
@@ -102,7 +107,6 @@ QString Backup::make(const QString& storePath, const QString& folder, const QDat
                          now.toLocalTime().toString(QStringLiteral("yyyy-MM-dd'T'HHmmss")) +
                          QStringLiteral(".sqlite");
     const QString target = QDir(folder).filePath(name);
-    QFile::remove(target); // a second backup within the same second replaces the first
 
     std::unique_ptr<Database> db;
     try {
@@ -110,13 +114,23 @@ QString Backup::make(const QString& storePath, const QString& folder, const QDat
     } catch (const StoreError&) {
         throw Failure(couldNotOpen(storePath));
     }
-    try {
-        vacuum(*db, target);
-    } catch (const Failure&) {
-        QFile::remove(target); // never leave a half-written file that would count as a backup
-        throw;
-    }
+    // The copy is written under a name that never counts as a backup and replaces a backup of
+    // the same second only once it is complete, so a failure never costs the earlier copy.
+    QTemporaryFile partial(QDir(folder).filePath(QStringLiteral(".quillet-XXXXXX.partial")));
+    if (!partial.open())
+        throw FileError(QStringLiteral("Couldn't write into the folder ") +
+                        QDir::toNativeSeparators(folder) + QStringLiteral(": ") +
+                        partial.errorString());
+    partial.close(); // "VACUUM INTO" fills the empty file itself
+    vacuum(*db, partial.fileName());
     db.reset();
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(partial.fileName()).toStdString(),
+                            QFile::encodeName(target).toStdString(), error);
+    if (error)
+        throw Failure(QStringLiteral("Backup failed: couldn't replace ") + name +
+                      QStringLiteral(": ") + QString::fromStdString(error.message()));
+    partial.setAutoRemove(false); // it is the backup now
 
     rotate(folder, target);
     return target;
@@ -196,20 +210,24 @@ void Backup::finishPendingRestore(ModelContext& context, const QString& storePat
     if (!QFileInfo::exists(staging)) return;
     try {
         restoreRecords(staging, context);
-    } catch (...) {
-        // Dropped on purpose: the store keeps its records and the staged files go away.
+    } catch (const std::exception& error) {
+        // Nothing is shown: the store keeps its records, the reason goes to the log (stderr).
+        qCWarning(backupLog, "The staged restore was not applied; the store is unchanged: %s",
+                  error.what());
     }
     removeStaged(storePath);
 }
 
 void Backup::restoreRecords(const QString& staged, ModelContext& context) {
+    // Checked again as when it was staged, and read without ever writing to it: a file that
+    // is not a backup must not turn into an empty one that deletes every live record.
+    validateBackup(staged);
     TaskList tasks;
     DailyList dailies;
     CheckList checks;
     {
-        auto container = std::make_unique<ModelContainer>(staged);
-        ModelContext& backup = container->mainContext();
-        backup.setRefreshInterval(0);
+        Database file(staged, Database::Mode::ReadOnly);
+        ModelContext backup(file);
         tasks = backup.tasks();
         dailies = backup.dailies();
         checks = backup.checks();

@@ -40,7 +40,8 @@ struct Backup {
 
     // Writes a compact copy of the store into the folder (created when missing) as
     // "quillet-yyyy-MM-ddTHHmmss.sqlite" in local time, then keeps the fourteen newest backups.
-    // Returns the new file's path. Throws Failure or FileError.
+    // A backup of the same second is replaced only by a complete copy. Returns the new file's
+    // path. Throws Failure or FileError; the folder's backups are unchanged then.
     static QString make();
     static QString make(const QString& storePath, const QString& folder,
                         const QDateTime& now = QDateTime::currentDateTime());
@@ -58,13 +59,16 @@ struct Backup {
                              const QDateTime& now = QDateTime::currentDateTime());
 
     // Applies a staged restore to `context` if one waits, then removes the staged files.
-    // Never fails towards its caller: a failed restore leaves the store as it was.
+    // Never fails towards its caller: a failed restore leaves the store as it was and logs why
+    // (category "quillet.backup", on stderr).
     static void finishPendingRestore(ModelContext& context);
     static void finishPendingRestore(ModelContext& context, const QString& storePath);
 
     // Replaces the records of `context` by those of the store file `staged` (the dailies and
     // checks only when the file holds at least one daily) and saves, all in one transaction.
-    // Throws StoreError; on any failure the context and its store keep their records.
+    // `staged` is checked as stageRestore() checks a picked file and only ever read. Throws
+    // Failure for a file that is not a backup, StoreError when reading or saving fails; on any
+    // failure the context and its store keep their records.
     static void restoreRecords(const QString& staged, ModelContext& context);
 
     // Writes a compacted copy of the database behind `db` to `target` ("VACUUM INTO").

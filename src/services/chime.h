@@ -1,7 +1,5 @@
 #pragma once
-#include <QIODevice>
-#include <QMutex>
-#include <deque>
+#include <QtGlobal>
 #include <memory>
 #include <vector>
 
@@ -11,41 +9,18 @@ namespace quillet {
 using SoundBuffer = std::vector<float>;
 using SharedSound = std::shared_ptr<const SoundBuffer>;
 
-// Where the sounds go: one audio stream that plays what it is given one sound after another.
+// Where the sounds go: something that plays what it is given one sound after another.
 class ChimeOutput {
 public:
     virtual ~ChimeOutput() = default;
-    // Whether the stream is open and will play what is queued.
-    virtual bool isRunning() const = 0;
-    // Opens the stream; false when there is no audio device or it fails to open.
-    virtual bool start() = 0;
-    // Queues a sound behind the ones still playing.
+    // Queues a sound behind the ones still playing and returns at once. When there is no sound
+    // server the sound is dropped in silence; the next call tries again.
     virtual void enqueue(SharedSound sound) = 0;
-};
-
-// Queued sounds as one read-only stream of float samples, one sound after another. The audio
-// sink pulls from it (on its own schedule) and idles while it is empty.
-class ChimeQueue : public QIODevice {
-    Q_OBJECT
-public:
-    bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override;
-    void push(SharedSound sound);
-    void clear();
-
-protected:
-    qint64 readData(char* data, qint64 maxSize) override;
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    mutable QMutex mutex_;
-    std::deque<SharedSound> sounds_;
-    qint64 offset_ = 0; // frames of the front sound already read
 };
 
 // The program's one sound player: a bell note ("ding") for a finished item and a rising
 // four-note chord ("bloom") for a finished day or a spread week. Both are synthesised in memory
-// on first use. Silent while "soundOn" is off; a missing audio device is not reported and is
+// on first use. Silent while "soundOn" is off; a missing sound server is not reported and is
 // looked for again at the next play.
 class Chime {
 public:
@@ -80,7 +55,7 @@ public:
     static constexpr double bloomDuration = 1.6;
     static constexpr double bloomStagger = 0.12;
 
-    // A player with its own output; shared() plays through the default audio device.
+    // A player with its own output; shared() plays through the sound server's default output.
     explicit Chime(std::unique_ptr<ChimeOutput> output);
     ~Chime();
 

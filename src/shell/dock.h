@@ -1,4 +1,6 @@
 #pragma once
+#include "look/spring.h"
+#include "shell/dock_geometry.h"
 #include "shell/tab.h"
 #include <QElapsedTimer>
 #include <QWidget>
@@ -11,25 +13,7 @@ class QVariantAnimation;
 
 namespace quillet {
 
-// The Daily tile's badge: how many dailies are still open today, or all of them done.
-struct DockBadge {
-    bool allDone = false;
-    int left = 0; // dailies still open (at least 1) when not all done
-
-    static DockBadge allDoneToday() { return DockBadge{true, 0}; }
-    static DockBadge leftToday(int count) { return DockBadge{false, count}; }
-    bool operator==(const DockBadge&) const = default;
-};
-
-// Magnification of a tile centred at `center` for a pointer at x (both in dock coordinates):
-// 1 without a pointer, 1.38 right under it, falling off along a cosine to 1 at 120 points.
-double dockScale(std::optional<double> pointer, double center);
-// Whether the tile centred at `center` shows its hover label: the pointer is less than 28 points
-// away, so at most one tile shows one.
-bool dockShowsLabel(std::optional<double> pointer, double center);
-// Vertical offset of the hover label from the top of the tile's 42-point frame, so that it floats
-// the same distance above the tile at any magnification (negative is up).
-double dockLabelOffset(double scale);
+class DockPainter;
 
 // The main window's tab bar: a floating row of tiles, one per tab, a divider, a tile that adds
 // a new item and a tile that opens the settings. Tiles magnify under the pointer and the one
@@ -43,7 +27,7 @@ public:
         TileKind kind = TileKind::tab;
         std::optional<Tab> tab; // for tab tiles
         QString symbol;         // glyph name
-        QString title;          // hover label, accessible name, tooltip
+        QString title;          // hover label, accessible name
         QString shortcut;       // the key shown next to the title
         bool active = false;    // the selected tab
         std::optional<DockBadge> badge;
@@ -72,7 +56,8 @@ public:
     std::vector<Tile> tiles() const;
     // Centres of the tiles in dock coordinates (x from the dock's left edge) for `tabCount` tabs.
     static std::vector<double> tileCenters(int tabCount);
-    static QString toolTipFor(const Tile& tile);
+    // Accessible help of a tile: its title and shortcut, "Today (Ctrl+1)".
+    static QString helpTextFor(const Tile& tile);
     // Accessibility value of a tile: "", "All done today" or "n left today".
     static QString accessibleValueFor(const std::optional<DockBadge>& badge);
 
@@ -83,6 +68,12 @@ public:
     QRect dockRect() const;
     // A tile's 42 × 42 frame as laid out (before magnification), in widget coordinates.
     QRectF tileFrame(int index) const;
+    // The divider between the tab tiles and the add tile.
+    QRectF dividerRect() const;
+    // The indicator dot under a tile (drawn only under the selected one).
+    QRectF dotRect(int index) const;
+    // The Daily tile's badge at rest (unmagnified), or an empty rectangle without one.
+    QRectF badgeRect() const;
     // The magnification and the hover label's visibility (0 … 1) as drawn now.
     double tileScale(int index) const;
     double labelOpacity(int index) const;
@@ -114,8 +105,9 @@ protected:
 private:
     // A tile's magnification and label visibility, each a spring moving towards its target.
     struct Motion {
-        double scale = 1, scaleVelocity = 0, scaleTo = 1;
-        double label = 0, labelVelocity = 0, labelTo = 0;
+        Motion();
+        Spring scale;
+        Spring label;
     };
 
     void setPointer(std::optional<double> pointer);
@@ -136,8 +128,7 @@ private:
     QElapsedTimer springClock_;
     QVariantAnimation* badgeFade_;
     int pressed_ = -1;
-    class Drawing;
-    std::unique_ptr<Drawing> drawing_;
+    std::unique_ptr<DockPainter> painter_;
 };
 
 } // namespace quillet

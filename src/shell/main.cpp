@@ -1,5 +1,6 @@
-#include "look/palette.h"
 #include "model/local_zone.h"
+#include "services/updates.h"
+#include "shell/desktop_appearance.h"
 #include "shell/quillet_app.h"
 #include "shell/quit_on_signals.h"
 #include <QApplication>
@@ -14,9 +15,10 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("quillet"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quillet.svg")));
     quillet::quitOnSignals();
-    quillet::Palette::watchDesktop();
+    const auto appearance = quillet::followDesktopAppearance();
 
     quillet::QuilletApp quillet; // ends the process when the store can't be opened
     quillet.showMainWindow();
+    quillet.updates().checkIfDue(); // at most once a day; quiet unless a newer build exists
     return app.exec();
 }

@@ -44,8 +44,8 @@ std::vector<MenuModel> menuModel(const FocusedValues& focused, bool dailyOn,
     menus.push_back(std::move(plan));
 
     MenuModel help{QStringLiteral("Help"), {}};
-    help.items.push_back(
-        {QStringLiteral("Check for Updates…"), QKeySequence(), true, checkForUpdates});
+    help.items.push_back({QStringLiteral("Check for Updates…"), QKeySequence(),
+                          bool(checkForUpdates), checkForUpdates});
     menus.push_back(std::move(help));
     return menus;
 }
@@ -55,9 +55,7 @@ MenuCommands::MenuCommands(QMenuBar* bar, std::function<FocusedValues()> focused
                            std::function<void()> openSettings, QObject* parent)
     : QObject(parent), bar_(bar), focused_(std::move(focused)),
       checkForUpdates_(std::move(checkForUpdates)), openSettings_(std::move(openSettings)) {
-    connect(&Settings::shared(), &Settings::changed, this, [this](const QString& key) {
-        if (key == QLatin1String("dailyEnabled")) refresh();
-    });
+    connect(&Settings::shared(), &Settings::dailyEnabledChanged, this, &MenuCommands::refresh);
     refresh();
 }
 
@@ -71,9 +69,8 @@ bool sameShape(const std::vector<MenuModel>& a, const std::vector<MenuModel>& b)
 } // namespace
 
 void MenuCommands::refresh() {
-    auto menus =
-        menuModel(focused_(), Settings::shared().boolValue(QStringLiteral("dailyEnabled")),
-                  checkForUpdates_, openSettings_, [] { QApplication::closeAllWindows(); });
+    auto menus = menuModel(focused_(), Settings::shared().dailyEnabled(), checkForUpdates_,
+                           openSettings_, [] { QApplication::closeAllWindows(); });
     const bool rebuild = !sameShape(menus, current_);
     current_ = std::move(menus);
     if (rebuild) {

@@ -26,6 +26,8 @@ struct MenuModel {
 };
 
 // The menu bar's content for the focused window's published values and "dailyEnabled".
+// "Check for Updates…" is disabled when `checkForUpdates` is empty (a build without an update
+// address).
 std::vector<MenuModel> menuModel(const FocusedValues& focused, bool dailyOn,
                                  const std::function<void()>& checkForUpdates,
                                  const std::function<void()>& openSettings,

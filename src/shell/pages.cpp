@@ -1,5 +1,7 @@
 #include "shell/pages.h"
 #include "shell/placeholder_page.h"
+#include "views/insight/daily_view.h"
+#include "views/insight/overview_view.h"
 
 namespace quillet {
 
@@ -10,9 +12,9 @@ TabPage* makePage(Tab tab, QWidget* parent) {
     case Tab::week:
         return new PlaceholderPage(tab, parent);
     case Tab::overview:
-        return new PlaceholderPage(tab, parent);
+        return new OverviewView(parent);
     case Tab::daily:
-        return new PlaceholderPage(tab, parent);
+        return new DailyView(parent);
     }
     return new PlaceholderPage(tab, parent);
 }

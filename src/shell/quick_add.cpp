@@ -2,8 +2,10 @@
 #include "look/hint.h"
 #include "look/palette.h"
 #include "look/priority_tint.h"
+#include "look/tabular_digits.h"
 #include "model/calendar.h"
 #include "model/week_rules.h"
+#include <QApplication>
 #include <QComboBox>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -79,15 +81,16 @@ QString chipStyle(int n, bool selected) {
                                         .arg(background.blue())
                                         .arg(background.alphaF());
     return QStringLiteral("QPushButton { color: %1; background: %2; border: none; "
-                          "border-radius: 7px; font-size: 12px; font-weight: 600; }")
+                          "border-radius: 7px; }")
         .arg(text, fill);
 }
 
 } // namespace
 
-QuickAdd::QuickAdd(const QDateTime& today, bool defaultsToWeek, AddFunction onAdd,
+QuickAdd::QuickAdd(const QDateTime& today, int weekStart, bool defaultsToWeek, AddFunction onAdd,
                    std::function<void()> onClose, QWidget* parent)
-    : QWidget(parent), today_(today), onAdd_(std::move(onAdd)), onClose_(std::move(onClose)),
+    : QWidget(parent), today_(today), weekStart_(weekStart), onAdd_(std::move(onAdd)),
+      onClose_(std::move(onClose)),
       day_(defaultsToWeek ? std::nullopt : std::optional<QDateTime>(today)) {
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::StrongFocus);
@@ -125,6 +128,7 @@ void QuickAdd::buildCard() {
     circle->setFont(circleFont);
     field_ = new QLineEdit;
     field_->setPlaceholderText(QStringLiteral("New task"));
+    field_->setMaxLength(quickAddMaxLength);
     field_->setFrame(false);
     QFont fieldFont = field_->font();
     fieldFont.setPixelSize(22);
@@ -140,11 +144,16 @@ void QuickAdd::buildCard() {
     auto* options = new QHBoxLayout;
     options->setContentsMargins(20, 12, 20, 12);
     options->setSpacing(14);
+    QFont chipFont = font();
+    chipFont.setPixelSize(12);
+    chipFont.setWeight(QFont::DemiBold);
+    chipFont = withTabularDigits(chipFont);
     auto* chips = new QHBoxLayout;
     chips->setSpacing(4);
     for (int n = 1; n <= 10; ++n) {
         auto* chip = new QPushButton(QString::number(n));
         chip->setFixedSize(24, 24);
+        chip->setFont(chipFont);
         chip->setFocusPolicy(Qt::NoFocus);
         chip->setCursor(Qt::PointingHandCursor);
         chip->setAccessibleName(QStringLiteral("Priority %1").arg(n));
@@ -156,12 +165,12 @@ void QuickAdd::buildCard() {
     options->addStretch(1);
     dayMenu_ = new QComboBox;
     dayMenu_->setAccessibleName(QStringLiteral("Day"));
-    dayMenu_->setFocusPolicy(Qt::NoFocus);
+    dayMenu_->setFocusPolicy(Qt::StrongFocus); // Tab reaches it; its arrows pick a day
     dayMenu_->addItem(QStringLiteral("Unplanned"));
     dayValues_.push_back(std::nullopt);
     dayMenu_->insertSeparator(1);
     dayValues_.push_back(std::nullopt); // the separator's row
-    for (const QDateTime& d : remainingWorkDays(today_)) {
+    for (const QDateTime& d : remainingWorkDays(today_, weekStart_)) {
         const QString label = sameInstant(d, today_) ? QStringLiteral("Today")
                                                      : QLocale().dayName(localDate(d).dayOfWeek(),
                                                                          QLocale::LongFormat);
@@ -206,7 +215,6 @@ void QuickAdd::buildCard() {
     column->addWidget(footer);
 
     connect(field_, &QLineEdit::textChanged, this, [this] { refreshChips(); });
-    connect(field_, &QLineEdit::returnPressed, this, &QuickAdd::submit);
     Palette::follow(card_, [this, circle] {
         circle->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::inkSecondary().name()));
         field_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: %1; }")
@@ -268,6 +276,10 @@ bool QuickAdd::eventFilter(QObject* watched, QEvent* event) {
         case Qt::Key_Escape:
             close();
             return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            submit();
+            return true;
         case Qt::Key_Up:
             raisePriority();
             return true;
@@ -282,8 +294,19 @@ bool QuickAdd::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void QuickAdd::keyPressEvent(QKeyEvent* event) {
+    // Keys that reach the panel from the rest of it (the Day menu passes Return and Escape on)
+    // act as they do in the title field: Return adds, Escape closes.
     if (eventFilter(field_, event)) return;
     QWidget::keyPressEvent(event);
+}
+
+bool QuickAdd::focusNextPrevChild(bool next) {
+    // Tab and Shift+Tab go round the panel: the title field, then the Day menu.
+    QWidget* const order[] = {field_, dayMenu_};
+    const bool onField = QApplication::focusWidget() != dayMenu_;
+    QWidget* to = onField ? order[1] : order[0];
+    to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void QuickAdd::paintEvent(QPaintEvent*) {

@@ -18,7 +18,8 @@ class QuickAdd : public QWidget {
 public:
     using AddFunction =
         std::function<void(const QString&, qint64, const std::optional<QDateTime>&)>;
-    QuickAdd(const QDateTime& today, bool defaultsToWeek, AddFunction onAdd,
+    // `weekStart` is the planning day the Day menu's days follow (1 Sunday … 7 Saturday).
+    QuickAdd(const QDateTime& today, int weekStart, bool defaultsToWeek, AddFunction onAdd,
              std::function<void()> onClose, QWidget* parent = nullptr);
 
     ParsedTitle parsed() const;
@@ -40,6 +41,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -49,6 +51,7 @@ private:
     void setPriorityKeepingTitle(qint64 priority);
 
     QDateTime today_;
+    int weekStart_;
     AddFunction onAdd_;
     std::function<void()> onClose_;
     qint64 priority_ = 5;

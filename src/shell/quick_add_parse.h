@@ -13,8 +13,14 @@ struct ParsedTitle {
 // both ends.
 QString trimSpacesAndTabs(const QString& text);
 
-// The quick-add title: a trailing "!N" (1 … 10) after optional white space sets the priority;
-// otherwise the whole trimmed text is the title and `priority` stays.
+// The longest text the quick-add field takes: far beyond any task title, short enough that
+// every keystroke's parse stays instant.
+inline constexpr int quickAddMaxLength = 1000;
+
+// The quick-add title: after trimming spaces and tabs, a trailing "!N" (1 … 10) after optional
+// white space sets the priority, and the text before that white space is the title, unless it
+// spans a line break; otherwise the whole trimmed text is the title and `priority` stays. Linear
+// in the length of `text`.
 ParsedTitle parseQuickAdd(const QString& text, qint64 priority);
 
 } // namespace quillet

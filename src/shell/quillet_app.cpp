@@ -4,6 +4,8 @@
 #include "services/backup.h"
 #include "shell/main_window.h"
 #include "shell/settings_window.h"
+#include "shell/update_alerts.h"
+#include "shell/window_placement.h"
 #include <QCoreApplication>
 #include <cstdio>
 #include <cstdlib>
@@ -20,15 +22,16 @@ std::unique_ptr<ModelContainer> QuilletApp::openContainer(bool sync) {
     }
 }
 
-QuilletApp::QuilletApp() {
+QuilletApp::QuilletApp()
+    : updateAlerts_(std::make_unique<UpdateAlerts>()),
+      updates_(new Updates(*updateAlerts_, Updates::defaultBaseUrl(),
+                           Updates::defaultDownloadPath(), this)) {
     Settings& settings = Settings::shared();
-    sync_ = settings.boolValue(QStringLiteral("iCloudSync"));
+    sync_ = settings.iCloudSync();
     container_ = openContainer(sync_);
     Backup::finishPendingRestore(container_->mainContext());
 
-    connect(&settings, &Settings::changed, this, [this](const QString& key) {
-        if (key != QLatin1String("iCloudSync")) return;
-        const bool sync = Settings::shared().boolValue(key);
+    connect(&settings, &Settings::iCloudSyncChanged, this, [this](bool sync) {
         if (sync != sync_ && mainWindow_) syncChanged(sync);
         // With no main window open nothing reacts; the next launch reads the new value.
     });
@@ -47,6 +50,7 @@ QuilletApp::QuilletApp() {
 QuilletApp::~QuilletApp() {
     delete mainWindow_;
     delete settingsWindow_;
+    delete updates_; // before the alerts it shows through
 }
 
 MainWindow* QuilletApp::showMainWindow() {
@@ -56,6 +60,9 @@ MainWindow* QuilletApp::showMainWindow() {
         mainWindow_->setAttribute(Qt::WA_DeleteOnClose);
         connect(mainWindow_, &QObject::destroyed, qApp, &QCoreApplication::quit);
         connect(mainWindow_, &MainWindow::settingsRequested, this, &QuilletApp::showSettings);
+        connect(mainWindow_, &MainWindow::checkForUpdatesRequested, updates_,
+                [this] { updates_->check(false); });
+        updateAlerts_->setParentWindow(mainWindow_);
         connect(this, &QuilletApp::containerReplaced, mainWindow_, &MainWindow::setContext);
     }
     mainWindow_->show();
@@ -66,6 +73,9 @@ MainWindow* QuilletApp::showMainWindow() {
 
 void QuilletApp::showSettings() {
     if (!settingsWindow_) settingsWindow_ = new SettingsWindow;
+    // It opens over the main window; once open, it stays where the user put it.
+    if (!settingsWindow_->isVisible() && mainWindow_)
+        placeCentredOver(settingsWindow_, mainWindow_);
     settingsWindow_->show();
     settingsWindow_->raise();
     settingsWindow_->activateWindow();

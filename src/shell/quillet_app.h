@@ -8,6 +8,8 @@ namespace quillet {
 
 class MainWindow;
 class SettingsWindow;
+class UpdateAlerts;
+class Updates;
 
 // The program: opens the store (mirrored when "iCloudSync" is on), applies a staged restore,
 // then shows the main window; replaces the store live when "iCloudSync" changes.
@@ -24,6 +26,9 @@ public:
     MainWindow* showMainWindow();
     void showSettings();
     void syncChanged(bool sync);
+    // The update check: "Check for Updates…" asks it, the launch and the day refresh let it
+    // check when due.
+    Updates& updates() { return *updates_; }
 
 signals:
     void containerReplaced(quillet::ModelContext& context);
@@ -33,6 +38,8 @@ private:
     bool sync_ = false;
     QPointer<MainWindow> mainWindow_;
     QPointer<SettingsWindow> settingsWindow_;
+    std::unique_ptr<UpdateAlerts> updateAlerts_;
+    Updates* updates_;
 };
 
 } // namespace quillet

@@ -24,7 +24,10 @@ void quitOnSignals() {
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
         char byte;
         [[maybe_unused]] auto n = ::read(signalPipe[0], &byte, 1);
-        QCoreApplication::quit();
+        // exit(), not quit(): no window gets a say (a refused close would keep the program up
+        // until the session manager kills it, unsaved). Leaving the event loop still runs
+        // everything connected to aboutToQuit, the store's final save among it.
+        QCoreApplication::exit(0);
     });
     struct sigaction action {};
     action.sa_handler = onSignal;

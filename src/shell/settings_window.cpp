@@ -1,19 +1,35 @@
 #include "shell/settings_window.h"
 #include "look/palette.h"
+#include "platform/notification_permission.h"
+#include "shell/settings_view.h"
 #include <QVBoxLayout>
 
 namespace quillet {
 
-SettingsWindow::SettingsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+namespace {
+constexpr int windowWidth = 480;
+constexpr int windowHeight = 560;
+} // namespace
+
+SettingsWindow::SettingsWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window), permission_(std::make_unique<DesktopNotificationPermission>()) {
     setWindowTitle(QStringLiteral("Settings"));
-    setFixedSize(480, 560);
+    setFixedSize(windowWidth, windowHeight);
     setAutoFillBackground(true);
-    new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    view_ = new SettingsView(*permission_, this);
+    layout->addWidget(view_);
     Palette::follow(this, [this] {
         QPalette p = palette();
         p.setColor(QPalette::Window, Palette::background());
         setPalette(p);
     });
+}
+
+// The view goes first: it may still hold a question to the notification service.
+SettingsWindow::~SettingsWindow() {
+    delete view_;
 }
 
 } // namespace quillet

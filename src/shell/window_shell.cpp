@@ -1,39 +1,36 @@
 #include "shell/window_shell.h"
 #include "look/fade_in.h"
+#include "look/fade_out.h"
 #include "look/palette.h"
-#include "model/planning.h"
 #include "model/settings.h"
 #include "model/week_rules.h"
+#include "presentation/planner.h"
 #include "services/chime.h"
 #include "shell/dock.h"
 #include "shell/pages.h"
 #include "shell/quick_add.h"
 #include <QMouseEvent>
 #include <QResizeEvent>
-#include <QStackedWidget>
 #include <QWindow>
 
 namespace quillet {
 
 namespace {
-const QString tabKey = QStringLiteral("macTab");
-const QString plannedWeekKey = QStringLiteral("plannedWeek");
+// The tab switch's cross-fade (spring response 0.25 s, critically damped).
+constexpr int pageFadeMs = 250;
+// The quick-add panel's fade in and out (spring response 0.2 s).
+constexpr int panelFadeMs = 200;
 } // namespace
 
-WindowShell::WindowShell(ModelContext& context, QWidget* parent)
-    : QWidget(parent), context_(&context), stack_(new QStackedWidget(this)) {
+WindowShell::WindowShell(Planner& planner, QWidget* parent) : QWidget(parent), planner_(&planner) {
     setAutoFillBackground(true);
     Palette::follow(this, [this] {
         QPalette p = palette();
         p.setColor(QPalette::Window, Palette::background());
         setPalette(p);
     });
-    for (Tab tab : {Tab::today, Tab::week, Tab::overview, Tab::daily}) {
-        pages_[size_t(rawValue(tab))] = makePage(tab);
-        stack_->addWidget(pages_[size_t(rawValue(tab))]);
-    }
     // The stored tab; anything outside 0 … 3 restores as Today.
-    tab_ = tabFromRaw(Settings::shared().intValue(tabKey)).value_or(Tab::today);
+    tab_ = tabFromRaw(Settings::shared().tab()).value_or(Tab::today);
     showPage();
 
     dock_ = new Dock(this);
@@ -42,6 +39,10 @@ WindowShell::WindowShell(ModelContext& context, QWidget* parent)
     connect(dock_, &Dock::tabSelected, this, &WindowShell::setTab);
     connect(dock_, &Dock::addRequested, this, &WindowShell::newItem);
     connect(dock_, &Dock::settingsRequested, this, &WindowShell::settingsRequested);
+
+    setState(planner.state());
+    connect(&planner, &Planner::stateChanged, this, &WindowShell::setState);
+    connect(&planner, &Planner::bloomRequested, this, [] { Chime::shared().play(true); });
 }
 
 void WindowShell::updateDock() {
@@ -59,21 +60,6 @@ void WindowShell::updateDock() {
     if (quickAdd_) quickAdd_->raise();
 }
 
-void WindowShell::setPage(Tab tab, TabPage* page) {
-    TabPage*& slot = pages_[size_t(rawValue(tab))];
-    const int index = stack_->indexOf(slot);
-    stack_->insertWidget(index, page);
-    stack_->removeWidget(slot);
-    slot->deleteLater();
-    slot = page;
-    page->setState(state_, *context_);
-    showPage();
-}
-
-void WindowShell::setContext(ModelContext& context) {
-    context_ = &context;
-}
-
 void WindowShell::setState(const ShellState& state) {
     const bool firstState = !shown_;
     const bool dailyOnChangedNow = firstState || state.dailyOn != state_.dailyOn;
@@ -81,8 +67,7 @@ void WindowShell::setState(const ShellState& state) {
     shown_ = true;
     if (dailyOnChangedNow) dailyOnChanged(state_.dailyOn);
     updateDock();
-    for (TabPage* page : pages_)
-        page->setState(state_, *context_);
+    if (ModelContext* context = planner_->context()) page_->setState(state_, *context);
     const bool hasUnplanned = !unplannedTasks(state_.tasks).empty();
     if (firstState || hasUnplanned != hadUnplanned_) {
         hadUnplanned_ = hasUnplanned;
@@ -93,15 +78,29 @@ void WindowShell::setState(const ShellState& state) {
 void WindowShell::setTab(Tab tab) {
     if (tab == tab_) return;
     tab_ = tab;
-    Settings::shared().setValue(tabKey, rawValue(tab));
+    Settings::shared().setTab(rawValue(tab));
     showPage();
-    fadeIn(pages_[size_t(rawValue(tab_))], 250); // the new page replaces the old one at once
+    fadeIn(page_, pageFadeMs); // the new page replaces the old one at once
     updateDock();
     emit focusedValuesChanged();
 }
 
 void WindowShell::showPage() {
-    stack_->setCurrentWidget(pages_[size_t(rawValue(tab_))]);
+    // Each visit starts afresh (scroll position, selection, the week shown); the page left goes.
+    if (page_) {
+        page_->hide();
+        page_->deleteLater();
+    }
+    page_ = makePage(tab_, this);
+    playChimes(page_);
+    page_->setGeometry(rect());
+    if (shown_ && planner_->context()) page_->setState(state_, *planner_->context());
+    page_->show();
+    page_->lower(); // under the dock and the quick-add panel
+}
+
+void WindowShell::playChimes(TabPage* page) {
+    connect(page, &TabPage::chimeRequested, this, [](bool bloom) { Chime::shared().play(bloom); });
 }
 
 FocusedValues WindowShell::focusedValues() {
@@ -112,28 +111,28 @@ FocusedValues WindowShell::focusedValues() {
         ShellAction{tab_ == Tab::daily ? QStringLiteral("New Daily") : QStringLiteral("New Task"),
                     [this] { newItem(); }};
     if (!unplannedTasks(state_.tasks).empty())
-        values.spreadWeek = ShellAction{QString(), [this] { spreadWeek(); }};
-    values.replanWeek = ShellAction{QString(), [this] { replanWeek(); }};
+        values.spreadWeek = ShellAction{QString(), [this] { planner_->spreadWeek(); }};
+    values.replanWeek = ShellAction{QString(), [this] { planner_->replanWeek(); }};
     return values;
 }
 
 void WindowShell::newItem() {
     if (tab_ == Tab::daily) {
         ++addDaily_;
-        page(Tab::daily)->addRequested();
+        page_->addRequested();
         return;
     }
     if (adding_) return;
     adding_ = true;
     quickAdd_ = new QuickAdd(
-        state_.today, tab_ == Tab::week,
+        state_.today, state_.weekStart, tab_ == Tab::week,
         [this](const QString& title, qint64 priority, const std::optional<QDateTime>& day) {
-            addTask(title, priority, day);
+            planner_->addTask(title, priority, day);
         },
         [this] { closeQuickAdd(); }, this);
     layoutOverlays();
     quickAdd_->show();
-    fadeIn(quickAdd_, 200);
+    fadeIn(quickAdd_, panelFadeMs);
     quickAdd_->raise();
     emit addingChanged(true);
 }
@@ -141,53 +140,9 @@ void WindowShell::newItem() {
 void WindowShell::closeQuickAdd() {
     if (!adding_) return;
     adding_ = false;
-    if (quickAdd_) {
-        quickAdd_->hide();
-        quickAdd_->deleteLater();
-        quickAdd_ = nullptr;
-    }
+    // The panel fades out on its own; the shell is done with it now.
+    if (quickAdd_) fadeOutAndDelete(std::exchange(quickAdd_, nullptr), panelFadeMs);
     emit addingChanged(false);
-}
-
-double WindowShell::currentWeekStart() const {
-    return double(weekInterval(state_.today, Settings::shared().resetWeekday())
-                      .start.toMSecsSinceEpoch()) /
-           1000.0;
-}
-
-void WindowShell::spreadWeek() {
-    spread(unplannedTasks(state_.tasks), remainingWorkDays(state_.today), state_.tasks);
-    Settings::shared().setValue(plannedWeekKey, currentWeekStart());
-    Chime::shared().play(true);
-}
-
-void WindowShell::replanWeek() {
-    const DayList days = remainingWorkDays(state_.today);
-    TaskList chosen;
-    for (const auto& task : state_.tasks) {
-        if (!task->isOpen()) continue;
-        const auto day = task->day();
-        if (!day || std::any_of(days.begin(), days.end(),
-                                [&](const QDateTime& d) { return sameInstant(d, *day); }))
-            chosen.push_back(task);
-    }
-    spread(chosen, days, TaskList());
-    Settings::shared().setValue(plannedWeekKey, currentWeekStart());
-}
-
-void WindowShell::addTask(const QString& title, qint64 priority,
-                          const std::optional<QDateTime>& day) {
-    auto task = std::make_shared<TodoTask>(title, priority, day);
-    const TaskList existing = state_.tasks; // the list as it stood before the insert
-    context_->insert(task);
-    if (!day && weekIsPlanned()) spread({task}, remainingWorkDays(state_.today), existing);
-}
-
-bool WindowShell::weekIsPlanned() const {
-    const QVariant stored = Settings::shared().value(plannedWeekKey);
-    bool ok = false;
-    const double planned = stored.toDouble(&ok);
-    return ok && planned == currentWeekStart();
 }
 
 void WindowShell::dailyOnChanged(bool dailyOn) {
@@ -207,7 +162,7 @@ void WindowShell::resizeEvent(QResizeEvent* event) {
 }
 
 void WindowShell::layoutOverlays() {
-    stack_->setGeometry(rect());
+    if (page_) page_->setGeometry(rect());
     if (quickAdd_) {
         quickAdd_->setGeometry(rect());
         quickAdd_->raise();

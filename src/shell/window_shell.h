@@ -2,25 +2,24 @@
 #include "shell/shell_action.h"
 #include "views/tab_page.h"
 #include <QWidget>
-#include <array>
-
-class QStackedWidget;
 
 namespace quillet {
 class Dock;
-}
+class Planner;
+} // namespace quillet
 
 namespace quillet {
 
 // The frame of the main window: the selected tab's page, the tab bar along the bottom and the
-// quick-add panel over everything. Owns the window's tab and its four actions.
+// quick-add panel over everything. Owns the window's tab; draws the planner's state and hands
+// the window's actions to it.
 class WindowShell : public QWidget {
     Q_OBJECT
 public:
-    explicit WindowShell(ModelContext& context, QWidget* parent = nullptr);
+    // Follows the planner's state from now on (and plays the bloom it asks for).
+    explicit WindowShell(Planner& planner, QWidget* parent = nullptr);
 
-    void setState(const ShellState& state);
-    void setContext(ModelContext& context);
+    Planner& planner() const { return *planner_; }
     const ShellState& state() const { return state_; }
 
     Tab tab() const { return tab_; }
@@ -30,19 +29,16 @@ public:
     QWidget* quickAddPanel() const { return quickAdd_; }
     Dock* dock() const { return dock_; }
     int addDaily() const { return addDaily_; }
-    TabPage* page(Tab tab) const { return pages_[size_t(rawValue(tab))]; }
-    // Replaces a tab's page (the shell takes ownership).
-    void setPage(Tab tab, TabPage* page);
+    // The selected tab's page: built anew on every visit to the tab, dropped when it is left.
+    TabPage* page() const { return page_; }
+    // The page of `tab` while that tab is selected, else null.
+    TabPage* page(Tab tab) const { return tab == tab_ ? page_ : nullptr; }
 
     // What the window publishes for the menu.
     FocusedValues focusedValues();
 
     void newItem();
-    void spreadWeek();
-    void replanWeek();
-    void addTask(const QString& title, qint64 priority, const std::optional<QDateTime>& day);
     void closeQuickAdd();
-    bool weekIsPlanned() const;
     void dailyOnChanged(bool dailyOn);
 
 signals:
@@ -56,20 +52,21 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    void setState(const ShellState& state);
     void showPage();
+    // Plays the sounds a page asks for.
+    void playChimes(TabPage* page);
     void updateDock();
     void layoutOverlays();
-    double currentWeekStart() const;
 
-    ModelContext* context_;
+    Planner* planner_;
     ShellState state_;
     Tab tab_ = Tab::today;
     bool adding_ = false;
     int addDaily_ = 0;
     bool shown_ = false;
     bool hadUnplanned_ = false;
-    QStackedWidget* stack_;
-    std::array<TabPage*, 4> pages_{};
+    TabPage* page_ = nullptr;
     Dock* dock_ = nullptr;
     QWidget* quickAdd_ = nullptr;
 };

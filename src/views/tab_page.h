@@ -12,6 +12,10 @@ public:
     virtual void setState(const ShellState& state, ModelContext& context) = 0;
     // The Daily tab focuses its add field each time this is called.
     virtual void addRequested() {}
+
+signals:
+    // Asks for the ding (false) or the bloom (true); the shell plays it.
+    void chimeRequested(bool bloom);
 };
 
 } // namespace quillet

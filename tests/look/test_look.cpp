@@ -1,42 +1,19 @@
-// The shared look: palette values per appearance, following the desktop portal, and the sizes
+// The shared look: palette values per appearance, the appearance to start in, and the sizes
 // of the page header and the key hint.
 #include "look/hint.h"
 #include "look/page_header.h"
 #include "look/palette.h"
+#include "look/tabular_digits.h"
 #include "test_support.h"
-#include <QDBusAbstractAdaptor>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusVariant>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLayout>
-#include <QProcess>
 #include <QSignalSpy>
-#include <QThread>
 
 using namespace quillet;
 
-// A stand-in for the desktop portal's Settings interface.
-class FakePortal : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
-public:
-    uint scheme = 1;
-public slots:
-    QDBusVariant Read(const QString& ns, const QString& key) {
-        if (ns == QLatin1String("org.freedesktop.appearance") &&
-            key == QLatin1String("color-scheme"))
-            return QDBusVariant(QVariant::fromValue(QDBusVariant(scheme)));
-        return QDBusVariant(QVariant());
-    }
-};
-
 class LookTest : public QObject {
     Q_OBJECT
-    QProcess bus;
-    FakePortal portal;
-    QThread portalThread; // serves the portal while the main thread waits on its call
-
 private slots:
     void paletteValuesFollowAppearance_data() {
         QTest::addColumn<bool>("dark");
@@ -61,39 +38,39 @@ private slots:
         QCOMPARE(qApp->palette().color(QPalette::Window), background);
     }
 
-    void followsTheDesktopPortal() {
-        // A private session bus with a portal that prefers dark.
-        bus.start(QStringLiteral("dbus-daemon"),
-                  {QStringLiteral("--session"), QStringLiteral("--print-address"),
-                   QStringLiteral("--nofork")});
-        if (!bus.waitForReadyRead(5000)) QSKIP("dbus-daemon is not available");
-        const QString address = QString::fromUtf8(bus.readLine().trimmed());
-        QDBusConnection connection = QDBusConnection::connectToBus(address, "portal-test");
-        QVERIFY(connection.isConnected());
-        portal.moveToThread(&portalThread);
-        portalThread.start();
-        QVERIFY(connection.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
-        QVERIFY(connection.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"),
-                                          &portal, QDBusConnection::ExportAllSlots));
-        qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
+    void startsInTheApplicationPalettesAppearance_data() {
+        QTest::addColumn<QColor>("window");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("dark window") << QColor(30, 30, 30) << true;
+        QTest::newRow("light window") << QColor(239, 239, 239) << false;
+    }
+    void startsInTheApplicationPalettesAppearance() {
+        QFETCH(QColor, window);
+        QFETCH(bool, dark);
+        Palette::setDark(!dark);
+        QPalette given = qApp->palette();
+        given.setColor(QPalette::Window, window);
+        qApp->setPalette(given);
+        Palette::startFromApplicationPalette();
+        QCOMPARE(Palette::isDark(), dark);
+        QCOMPARE(qApp->palette().color(QPalette::Window), Palette::background());
+    }
 
-        Palette::setDark(false);
-        QSignalSpy spy(&Palette::shared(), &Palette::appearanceChanged);
-        Palette::watchDesktop();
-        QVERIFY(Palette::isDark());
-
-        QDBusMessage changed = QDBusMessage::createSignal(
-            QStringLiteral("/org/freedesktop/portal/desktop"),
-            QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("SettingChanged"));
-        changed << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme")
-                << QVariant::fromValue(QDBusVariant(uint(2)));
-        QVERIFY(connection.send(changed));
-        QVERIFY(test::waitUntil([] { return !Palette::isDark(); }, 3000));
-        QVERIFY(spy.count() >= 2);
-        portalThread.quit();
-        portalThread.wait();
-        bus.kill();
-        bus.waitForFinished();
+    void tabularDigitsKeepSizeAndWeight_data() {
+        QTest::addColumn<QString>("family");
+        for (const QString& family : QFontDatabase::families())
+            QTest::newRow(qPrintable(family)) << family;
+    }
+    void tabularDigitsKeepSizeAndWeight() {
+        QFETCH(QString, family);
+        QFont font(family);
+        font.setPixelSize(13);
+        font.setWeight(QFont::DemiBold);
+        const QFont tabular = withTabularDigits(font);
+        QVERIFY(hasTabularDigits(tabular));
+        QCOMPARE(tabular.pixelSize(), 13);
+        QCOMPARE(tabular.weight(), QFont::DemiBold);
+        if (hasTabularDigits(font)) QCOMPARE(tabular.family(), font.family());
     }
 
     void keyCapHasMinimumSizeAndGrowsWithLongerKeys() {

@@ -35,7 +35,7 @@ class RemindersTest : public QObject {
     }
 
 private slots:
-    void cleanup() { Settings::shared().remove(QStringLiteral("resetWeekday")); }
+    void cleanup() { Settings::shared().remove(SettingsKey::resetWeekday); }
 
     void fourteenRequestsForTheWeekAhead() {
         RecordingNotificationCenter center;
@@ -151,9 +151,9 @@ private slots:
     void planningMorningFollowsTheWeekStart() {
         QFETCH(QVariant, stored);
         QFETCH(int, index);
-        if (stored.isValid()) Settings::shared().setValue(QStringLiteral("resetWeekday"), stored);
+        if (stored.isValid()) Settings::shared().setValue(SettingsKey::resetWeekday, stored);
         RecordingNotificationCenter center;
-        scheduleReminders(420, -1, 0, 0, center, now());
+        scheduleReminders(420, -1, 0, 0, center, now(), Settings::shared().resetWeekday());
         QCOMPARE(center.pending().size(), size_t(7));
         for (int i = 0; i < 7; ++i) {
             const NotificationRequest& r = center.pending()[size_t(i)];

@@ -30,7 +30,7 @@ class WeekRulesTest : public QObject {
     }
 
 private slots:
-    void cleanup() { Settings::shared().remove(QStringLiteral("resetWeekday")); }
+    void cleanup() { Settings::shared().remove(SettingsKey::resetWeekday); }
 
     void calendarWeekdayCountsFromSunday() {
         // 2024-10-20 is a Sunday.
@@ -237,8 +237,9 @@ private slots:
         QFETCH(QVariant, stored);
         QFETCH(QDate, first);
         QFETCH(QDate, last);
-        if (stored.isValid()) Settings::shared().setValue(QStringLiteral("resetWeekday"), stored);
-        const DayList days = remainingWorkDays(at(2024, 10, 30, 8));
+        if (stored.isValid()) Settings::shared().setValue(SettingsKey::resetWeekday, stored);
+        const DayList days =
+            remainingWorkDays(at(2024, 10, 30, 8), Settings::shared().resetWeekday());
         QCOMPARE(days.front().date(), first);
         QCOMPARE(days.back().date(), last);
     }

@@ -33,7 +33,7 @@ class WeekStatsTest : public QObject {
     }
 
 private slots:
-    void cleanup() { Settings::shared().remove(QStringLiteral("resetWeekday")); }
+    void cleanup() { Settings::shared().remove(SettingsKey::resetWeekday); }
 
     void emptyWeekCountsNothing() {
         QCOMPARE(weekStats({}, week()), WeekStats{});
@@ -87,10 +87,12 @@ private slots:
         auto recent = task("recent", 5, day(2024, 10, 29), listed());
         QCOMPARE(earliestWeekStart({recent, old, unplanned}, today, 1), day(2024, 10, 6));
         QCOMPARE(earliestWeekStart({recent, old}, today, 2), day(2024, 10, 7));
-        Settings::shared().setValue(QStringLiteral("resetWeekday"), 5);
-        QCOMPARE(earliestWeekStart({recent, old}, today), day(2024, 10, 10));
-        Settings::shared().setValue(QStringLiteral("resetWeekday"), 0);
-        QCOMPARE(earliestWeekStart({recent, old}, today), day(2024, 10, 6));
+        Settings::shared().setResetWeekday(5);
+        QCOMPARE(earliestWeekStart({recent, old}, today, Settings::shared().resetWeekday()),
+                 day(2024, 10, 10));
+        Settings::shared().setResetWeekday(0);
+        QCOMPARE(earliestWeekStart({recent, old}, today, Settings::shared().resetWeekday()),
+                 day(2024, 10, 6));
     }
 };
 

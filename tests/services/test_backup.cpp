@@ -196,6 +196,29 @@ private slots:
         QCOMPARE(taskCount(second), 2);
     }
 
+    void failedBackupKeepsTheOneItWouldReplace_data() {
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("store gone") << "gone";
+        QTest::newRow("store unreadable") << "garbage";
+    }
+    void failedBackupKeepsTheOneItWouldReplace() {
+        QFETCH(QString, failure);
+        fillLive();
+        const QDateTime now = local(2025, 3, 30, 12, 30);
+        const QString first = Backup::make(storePath(), folder(), now);
+        const QByteArray good = contents(first);
+        if (failure == "gone") {
+            QVERIFY(QFile::remove(storePath()));
+        } else {
+            touch(storePath(), QByteArray(4096, '\x5a'));
+        }
+        QVERIFY_THROWS_EXCEPTION(Backup::Failure, Backup::make(storePath(), folder(), now));
+        QCOMPARE(Backup::list(folder()), QStringList{first});
+        QCOMPARE(contents(first), good);
+        QCOMPARE(QDir(folder()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QFileInfo(first).fileName()});
+    }
+
     void folderWithQuoteWorks() {
         fillLive();
         const QString odd = dir->filePath(QStringLiteral("it's; DROP TABLE x; '--/Backups"));
@@ -345,6 +368,7 @@ private slots:
         touch(staging() + "-wal", "junk");
         touch(staging() + "-shm", "junk");
         auto container = std::make_unique<ModelContainer>(storePath());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("isn't a Quillet backup"));
         Backup::finishPendingRestore(container->mainContext(), storePath());
         for (const char* suffix : {"", "-wal", "-shm"})
             QVERIFY(!QFileInfo::exists(staging() + suffix));
@@ -352,6 +376,48 @@ private slots:
         QVERIFY(!container->mainContext().hasChanges());
         container.reset();
         QCOMPARE(describeFile(storePath()), before);
+    }
+
+    void stagedFileThatIsNoBackupLeavesStoreByteForByte_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("empty file") << "empty";
+        QTest::newRow("another program's database") << "other";
+        QTest::newRow("tasks without the other record tables") << "tasks only";
+        QTest::newRow("newer schema version") << "version";
+    }
+    void stagedFileThatIsNoBackupLeavesStoreByteForByte() {
+        QFETCH(QString, kind);
+        fillLive();
+        if (kind == "empty") {
+            touch(staging(), QByteArray());
+        } else if (kind == "other") {
+            Database db(staging(), Database::Mode::ReadWriteCreate);
+            db.exec("CREATE TABLE moz_places (id INTEGER PRIMARY KEY, url TEXT);"
+                    "INSERT INTO moz_places (url) VALUES ('https://example.org/');");
+        } else if (kind == "tasks only") {
+            Database db(staging(), Database::Mode::ReadWriteCreate);
+            db.exec("CREATE TABLE ZTODOTASK (Z_PK INTEGER PRIMARY KEY, Z_ENT, Z_OPT, ZID, "
+                    "ZTITLE, ZPRIORITY, ZDAY, ZFIRSTDAY, ZLISTEDAT, ZCOMPLETEDAT, ZDROPPEDAT);");
+        } else {
+            QVERIFY(QFile::copy(sourceBackup(true), staging()));
+            Database db(staging(), Database::Mode::ReadWrite);
+            db.exec("UPDATE Z_METADATA SET Z_VALUE = '2.0.0' WHERE Z_KEY = 'schemaVersion'");
+        }
+        const QByteArray before = contents(storePath());
+        QVERIFY(!before.isEmpty());
+
+        auto container = std::make_unique<ModelContainer>(storePath());
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^The staged restore was not applied; the store "
+                                                "is unchanged: .+"));
+        Backup::finishPendingRestore(container->mainContext(), storePath());
+        QCOMPARE(container->mainContext().tasks().size(), size_t(1));
+        QVERIFY(!container->mainContext().hasChanges());
+        container.reset();
+        QCOMPARE(contents(storePath()), before);
+        QVERIFY(!QFileInfo::exists(storePath() + "-wal"));
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QVERIFY(!QFileInfo::exists(staging() + suffix));
     }
 
     void failureMidwayLeavesStoreAlone() {
@@ -371,6 +437,7 @@ private slots:
         QCOMPARE(describe(ctx), before);
         QVERIFY(!ctx.hasChanges());
 
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("disk on fire"));
         Backup::finishPendingRestore(ctx, storePath());
         QVERIFY(!QFileInfo::exists(staging()));
         QCOMPARE(describe(ctx), before);

@@ -1,40 +1,17 @@
 #include "model/settings.h"
 #include "services/chime.h"
 #include "test_support.h"
-#include <QSignalSpy>
 #include <cmath>
 
 using namespace quillet;
 
 namespace {
 
-// Records what reaches the audio stream; can refuse to start like a missing device.
+// Records what reaches the output.
 struct FakeOutput : ChimeOutput {
-    bool running = false;
-    bool deviceAvailable = true;
-    int starts = 0;
     std::vector<SharedSound> queued;
-
-    bool isRunning() const override { return running; }
-    bool start() override {
-        ++starts;
-        running = deviceAvailable;
-        return running;
-    }
     void enqueue(SharedSound sound) override { queued.push_back(std::move(sound)); }
 };
-
-std::vector<float> readAll(QIODevice& device, qint64 chunkBytes) {
-    std::vector<float> out;
-    QByteArray chunk;
-    while (true) {
-        chunk = device.read(chunkBytes);
-        if (chunk.isEmpty()) break;
-        const auto* samples = reinterpret_cast<const float*>(chunk.constData());
-        out.insert(out.end(), samples, samples + chunk.size() / qsizetype(sizeof(float)));
-    }
-    return out;
-}
 
 } // namespace
 
@@ -49,7 +26,7 @@ private slots:
         auto fake = std::make_unique<FakeOutput>();
         output = fake.get();
         chime = std::make_unique<Chime>(std::move(fake));
-        Settings::shared().remove(QStringLiteral("soundOn"));
+        Settings::shared().remove(SettingsKey::soundOn);
     }
 
     void soundsHaveTheirExactFrameCounts() {
@@ -124,14 +101,13 @@ private slots:
     void soundOnSetting() {
         QFETCH(QVariant, stored);
         QFETCH(bool, plays);
-        if (stored.isValid()) Settings::shared().setValue(QStringLiteral("soundOn"), stored);
+        if (stored.isValid()) Settings::shared().setValue(SettingsKey::soundOn, stored);
         Settings::shared().sync();
         QCOMPARE(Chime::soundOn(), plays);
         chime->play(false);
         chime->play(true);
+        // Silent means the output is not even asked.
         QCOMPARE(output->queued.size(), size_t(plays ? 2 : 0));
-        // Silent means the audio stream is not even opened.
-        QCOMPARE(output->starts, plays ? 1 : 0);
     }
 
     void soundsQueueInOrderAndAreSynthesisedOnce() {
@@ -142,45 +118,10 @@ private slots:
         QCOMPARE(output->queued[0], chime->ding());
         QCOMPARE(output->queued[1], chime->ding());
         QCOMPARE(output->queued[2], chime->bloom());
-        QCOMPARE(output->starts, 1);
     }
 
-    void missingDeviceIsIgnoredAndRetriedAtTheNextPlay() {
-        output->deviceAvailable = false;
-        chime->play(false);
-        QCOMPARE(output->starts, 1);
-        QVERIFY(output->queued.empty());
-        output->deviceAvailable = true;
-        chime->play(true);
-        QCOMPARE(output->starts, 2);
-        QCOMPARE(output->queued.size(), size_t(1));
-        QCOMPARE(output->queued[0], chime->bloom());
-        // A stream found stopped later is opened again.
-        output->running = false;
-        chime->play(false);
-        QCOMPARE(output->starts, 3);
-    }
-
-    void queueStreamsSoundsBackToBackThenRunsDry() {
-        ChimeQueue queue;
-        queue.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-        QSignalSpy ready(&queue, &QIODevice::readyRead);
-        auto a = std::make_shared<const SoundBuffer>(SoundBuffer{1, 2, 3});
-        auto b = std::make_shared<const SoundBuffer>(SoundBuffer{4, 5});
-        queue.push(a);
-        queue.push(b);
-        QCOMPARE(ready.count(), 2);
-        QCOMPARE(queue.bytesAvailable(), qint64(5 * sizeof(float)));
-        // Odd chunk sizes never split a sample.
-        QCOMPARE(readAll(queue, 9), (std::vector<float>{1, 2, 3, 4, 5}));
-        QCOMPARE(queue.bytesAvailable(), qint64(0));
-        queue.push(a);
-        queue.clear();
-        QCOMPARE(queue.read(64).size(), 0);
-    }
-
-    void sharedPlayerSurvivesMissingAudioDevice() {
-        // Offscreen there is usually no audio device: neither play may fail or hang.
+    void sharedPlayerSurvivesMissingSoundServer() {
+        // In a private runtime folder there is no sound server: no play may fail or hang.
         Chime::shared().play(false);
         Chime::shared().play(true);
         QTest::qWait(50);

@@ -2,7 +2,9 @@
 #include "shell/dock.h"
 #include "test_support.h"
 #include <QAccessible>
+#include <QHelpEvent>
 #include <QSignalSpy>
+#include <QToolTip>
 #include <cmath>
 
 using namespace quillet;
@@ -125,7 +127,7 @@ private slots:
         }
         QCOMPARE(gotTitles, titles);
         QCOMPARE(gotShortcuts, shortcuts);
-        QCOMPARE(Dock::toolTipFor(dock.tiles().front()),
+        QCOMPARE(Dock::helpTextFor(dock.tiles().front()),
                  dailyOn ? QStringLiteral("Daily (Ctrl+1)") : QStringLiteral("Today (Ctrl+1)"));
     }
 
@@ -136,7 +138,7 @@ private slots:
         dock.setAddTitle(QStringLiteral("New Daily"));
         QCOMPARE(dock.tiles()[4].kind, Dock::TileKind::add);
         QCOMPARE(dock.tiles()[4].title, QStringLiteral("New Daily"));
-        QCOMPARE(Dock::toolTipFor(dock.tiles()[4]), QStringLiteral("New Daily (Ctrl+N)"));
+        QCOMPARE(Dock::helpTextFor(dock.tiles()[4]), QStringLiteral("New Daily (Ctrl+N)"));
     }
 
     void clickingTilesActsOnThem() {
@@ -154,7 +156,7 @@ private slots:
 
         // The indicator dot under the tile is part of the button.
         QTest::mouseClick(shown.dock, Qt::LeftButton, {},
-                          shown.tileCenter(2) + QPoint(0, 21 + 5 + 2));
+                          shown.dock->dotRect(2).center().toPoint());
         QCOMPARE(tabs.takeFirst().at(0).value<Tab>(), Tab::overview);
 
         QTest::mouseClick(shown.dock, Qt::LeftButton, {}, shown.tileCenter(3));
@@ -163,8 +165,10 @@ private slots:
         QCOMPARE(settings.count(), 1);
 
         // The divider, the padding and a press dragged off its tile do nothing.
-        QTest::mouseClick(shown.dock, Qt::LeftButton, {}, shown.dockPoint(182));
-        QTest::mouseClick(shown.dock, Qt::LeftButton, {}, shown.dockPoint(5));
+        QTest::mouseClick(shown.dock, Qt::LeftButton, {},
+                          shown.dock->dividerRect().center().toPoint());
+        QTest::mouseClick(shown.dock, Qt::LeftButton, {},
+                          shown.dockPoint((Dock::tileCenters(3)[0] - 21) / 2));
         QTest::mousePress(shown.dock, Qt::LeftButton, {}, shown.tileCenter(0));
         QTest::mouseRelease(shown.dock, Qt::LeftButton, {}, shown.tileCenter(1));
         QCOMPARE(tabs.count(), 0);
@@ -206,8 +210,17 @@ private slots:
         // circle, nothing when no daily is due.
         const QImage image = dock.grab().toImage();
         const QRectF frame = dock.tileFrame(0);
-        // Inside the shape, clear of its glyph and its ring.
-        const QPointF probe(frame.right() + 6 - 4, frame.top() - 6 + 9);
+        const QRectF badgeArea = dock.badgeRect();
+        QCOMPARE(badgeArea.isEmpty(), !hasBadge);
+        if (hasBadge) {
+            QCOMPARE(badgeArea.topRight(), frame.topRight() + QPointF(6, -6));
+            QCOMPARE(badgeArea.height(), 18.0);
+            QVERIFY(badgeArea.width() >= 18);
+        }
+        // Inside the shape, clear of its glyph and its ring (where a badge would be, without one).
+        const QRectF shape =
+            hasBadge ? badgeArea : dockBadgeRect(frame, DockBadge::allDoneToday(), dock.font());
+        const QPointF probe(shape.right() - 4, shape.center().y());
         const QColor pixel = image.pixelColor(probe.toPoint());
         if (hasBadge)
             QVERIFY2(sameColour(pixel, colour), qPrintable(pixel.name()));
@@ -226,10 +239,7 @@ private slots:
             const QRectF f = dock.tileFrame(i);
             return image.pixelColor(QPointF(f.left() + 6, f.center().y()).toPoint());
         };
-        auto dotAt = [&](int i) {
-            const QRectF f = dock.tileFrame(i);
-            return image.pixelColor(QPointF(f.center().x(), f.bottom() + 5 + 2).toPoint());
-        };
+        auto dotAt = [&](int i) { return image.pixelColor(dock.dotRect(i).center().toPoint()); };
         const QColor active = fillAt(1), inactive = fillAt(0);
         QVERIFY2(active.blue() > active.red() + 60, qPrintable(active.name()));
         QVERIFY2(sameColour(inactive, Palette::card(), 6), qPrintable(inactive.name()));
@@ -270,7 +280,8 @@ private slots:
         QTest::mouseMove(dock, shown.tileCenter(1));
         QVERIFY(dock->pointer());
         // The spring overshoots a little, then settles on the exact values.
-        QVERIFY(test::waitUntil([&] { return dock->tileScale(1) == dockScale(91, 91); }));
+        const double center = Dock::tileCenters(3)[1];
+        QVERIFY(test::waitUntil([&] { return dock->tileScale(1) == dockScale(center, center); }));
         QVERIFY(near(dock->tileScale(1), 1.38));
         QVERIFY(near(dock->tileScale(0), 1.21));
         QVERIFY(near(dock->tileScale(2), 1.21));
@@ -283,7 +294,7 @@ private slots:
         QCOMPARE(dock->tileAt(QPointF(frame.center().x(), frame.top() - 10)), 1);
 
         // Halfway between two tab tiles neither shows its label.
-        QTest::mouseMove(dock, shown.dockPoint(63));
+        QTest::mouseMove(dock, shown.dockPoint((Dock::tileCenters(3)[0] + center) / 2));
         QVERIFY(test::waitUntil([&] { return dock->labelOpacity(1) == 0.0; }));
         for (int i = 0; i < 5; ++i)
             QVERIFY(!dock->labelShown(i));
@@ -297,6 +308,16 @@ private slots:
                 if (dock->tileScale(i) != 1.0 || dock->labelOpacity(i) != 0.0) return false;
             return true;
         }));
+    }
+
+    void hoverShowsOnlyTheLabelNoTooltip() {
+        Shown shown;
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.page));
+        const QPoint at = shown.tileCenter(1);
+        QHelpEvent help(QEvent::ToolTip, at, shown.dock->mapToGlobal(at));
+        QApplication::sendEvent(shown.dock, &help);
+        QVERIFY(!QToolTip::isVisible());
+        QVERIFY(shown.dock->toolTip().isEmpty());
     }
 
     void placesItselfAtTheBottomCentreOfItsParent() {

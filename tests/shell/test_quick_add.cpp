@@ -2,6 +2,7 @@
 #include "model/calendar.h"
 #include "model/model_container.h"
 #include "model/settings.h"
+#include "presentation/planner.h"
 #include "shell/quick_add.h"
 #include "shell/window_shell.h"
 #include "test_support.h"
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 
 using namespace quillet;
 
@@ -23,12 +25,13 @@ class QuickAddTest : public QObject {
     int closed = 0;
     // Wednesday 3 April 2024, in a week that starts on Sunday.
     const QDateTime wednesday = QDate(2024, 4, 3).startOfDay();
+    const int weekStart = 1; // Sunday
 
     std::unique_ptr<QuickAdd> panel(bool defaultsToWeek, const QDateTime& today) {
         added.clear();
         closed = 0;
         auto p = std::make_unique<QuickAdd>(
-            today, defaultsToWeek,
+            today, weekStart, defaultsToWeek,
             [this](const QString& t, qint64 pr, const std::optional<QDateTime>& d) {
                 added.push_back({t, pr, d});
             },
@@ -39,7 +42,7 @@ class QuickAddTest : public QObject {
     }
 
 private slots:
-    void init() { Settings::shared().remove(QStringLiteral("resetWeekday")); }
+    void init() { Settings::shared().remove(SettingsKey::resetWeekday); }
 
     void parsesTrailingPriority_data() {
         QTest::addColumn<QString>("typed");
@@ -79,6 +82,66 @@ private slots:
         QFETCH(QString, title);
         QFETCH(int, priority);
         QCOMPARE(parseQuickAdd(typed, 4), (ParsedTitle{title, priority}));
+    }
+
+    // Every text of up to five characters from a small alphabet parses as the defining pattern
+    // reads it (with its "." stopping at line breaks and its Unicode \s).
+    void parsesAsThePatternOnEveryShortText() {
+        const QRegularExpression pattern(
+            QRegularExpression::anchoredPattern(QStringLiteral("(.*?)\\s*!(10|[1-9])")),
+            QRegularExpression::UseUnicodePropertiesOption);
+        const QString alphabet = QStringLiteral("a!109 \n\t\u00a0\u2028");
+        QList<QString> texts{QString()};
+        for (qsizetype from = 0, length = 1; length <= 5; ++length) {
+            const qsizetype to = texts.size();
+            for (qsizetype i = from; i < to; ++i)
+                for (QChar c : alphabet)
+                    texts.append(texts[i] + c);
+            from = to;
+        }
+        for (const QString& text : texts) {
+            const QString trimmed = trimSpacesAndTabs(text);
+            const QRegularExpressionMatch match = pattern.match(trimmed);
+            const ParsedTitle expected =
+                match.hasMatch() ? ParsedTitle{match.captured(1), match.captured(2).toLongLong()}
+                                 : ParsedTitle{trimmed, 4};
+            if (parseQuickAdd(text, 4) != expected)
+                QFAIL(qPrintable(QStringLiteral("\"%1\"").arg(text.toHtmlEscaped())));
+        }
+    }
+
+    void parsesVeryLongTexts_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("priority");
+        const qsizetype long_ = 256 * 1024;
+        const QString blanks(long_, QLatin1Char(' '));
+        QTest::newRow("blanks before a bare mark") << "a" + blanks + "!"
+                                                   << "a" + blanks + "!" << 4;
+        QTest::newRow("blanks before !0") << "a" + blanks + "!0"
+                                          << "a" + blanks + "!0" << 4;
+        QTest::newRow("line breaks and blanks before a mark")
+            << QStringLiteral("a") + QStringLiteral("\n ").repeated(long_ / 2) + "!3"
+            << "a" << 3;
+        const QString broken = QString(long_, QLatin1Char('x')) + "\ny" + blanks + "!3";
+        QTest::newRow("line break inside the title") << broken << broken << 4;
+        QTest::newRow("long title") << QString(long_, QLatin1Char('x')) + blanks + "!7"
+                                    << QString(long_, QLatin1Char('x')) << 7;
+    }
+    void parsesVeryLongTexts() {
+        QFETCH(QString, typed);
+        QFETCH(QString, title);
+        QFETCH(int, priority);
+        QCOMPARE(parseQuickAdd(typed, 4), (ParsedTitle{title, priority}));
+    }
+
+    void fieldTakesAtMostAThousandCharacters() {
+        auto p = panel(false, wednesday);
+        p->titleField()->insert(QString(5000, QLatin1Char('x')) + QStringLiteral(" !8"));
+        QCOMPARE(p->titleField()->text().size(), 1000);
+        QTest::keyClick(p->titleField(), Qt::Key_Return);
+        QCOMPARE(added.size(), size_t(1));
+        QCOMPARE(added[0].title, QString(1000, QLatin1Char('x')));
     }
 
     void returnAddsAndKeepsPanelOpen() {
@@ -137,6 +200,40 @@ private slots:
         QCOMPARE(closed, 1);
     }
 
+    void tabGoesRoundThePanelAndReturnAddsFromAnywhereInIt() {
+        auto p = panel(true, wednesday);
+        QVERIFY(QTest::qWaitForWindowActive(p.get()));
+        p->titleField()->setFocus();
+        QTest::keyClicks(p->titleField(), QStringLiteral("Pay rent !7"));
+        QTest::keyClick(p->titleField(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), p->dayMenu());
+        QCOMPARE(p->titleField()->text(), QStringLiteral("Pay rent !7"));
+        // The Day menu's arrows pick a day (past the divider); Return adds from there.
+        QTest::keyClick(p->dayMenu(), Qt::Key_Down);
+        QCOMPARE(p->dayMenu()->currentText(), QStringLiteral("Today"));
+        QTest::keyClick(p->dayMenu(), Qt::Key_Return);
+        QCOMPARE(added.size(), size_t(1));
+        QCOMPARE(added[0].title, QStringLiteral("Pay rent"));
+        QCOMPARE(added[0].priority, 7);
+        QVERIFY(added[0].day && sameInstant(*added[0].day, wednesday));
+        QCOMPARE(closed, 0);
+        // The next title goes straight into the field again.
+        QCOMPARE(QApplication::focusWidget(), p->titleField());
+
+        QTest::keyClick(p->titleField(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), p->dayMenu());
+        QTest::keyClick(p->dayMenu(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), p->titleField());
+        QTest::keyClick(p->titleField(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), p->dayMenu());
+        QTest::keyClick(p->dayMenu(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), p->titleField());
+        // Escape from the Day menu closes, as from the field.
+        QTest::keyClick(p->titleField(), Qt::Key_Tab);
+        QTest::keyClick(p->dayMenu(), Qt::Key_Escape);
+        QCOMPARE(closed, 1);
+    }
+
     void scrimClickClosesCardClickDoesNot() {
         auto p = panel(false, wednesday);
         QTest::mouseClick(p.get(), Qt::LeftButton, {}, p->card()->geometry().center());
@@ -176,10 +273,8 @@ private slots:
     void shellAddsTheTaskToTheStore() {
         QTemporaryDir dir;
         auto container = std::make_unique<ModelContainer>(dir.filePath("Fernly.store"));
-        WindowShell shell(container->mainContext());
-        ShellState state;
-        state.today = wednesday;
-        shell.setState(state);
+        Planner planner(container->mainContext(), wednesday);
+        WindowShell shell(planner);
         shell.resize(1180, 780);
         shell.show();
         shell.newItem();
@@ -193,8 +288,15 @@ private slots:
         QCOMPARE(tasks[0]->priority(), 8);
         QVERIFY(tasks[0]->day() && sameInstant(*tasks[0]->day(), wednesday));
         QVERIFY(shell.isAdding());
+        // Closing ends the adding at once; the panel fades out without taking input.
+        QPointer<QWidget> leaving = quick;
         QTest::keyClick(quick->titleField(), Qt::Key_Escape);
         QVERIFY(!shell.isAdding());
+        QCOMPARE(shell.quickAddPanel(), nullptr);
+        QVERIFY(leaving && leaving->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QVERIFY(test::waitUntil([&] { return leaving.isNull(); }));
+        shell.newItem();
+        QVERIFY(shell.quickAddPanel() && shell.quickAddPanel() != quick);
     }
 };
 

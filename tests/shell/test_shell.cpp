@@ -1,8 +1,10 @@
 // The main window's shell: menu commands, tabs, planning actions, the root view's jobs and the
 // review sheet host.
+#include "look/sheet_layer.h"
 #include "model/calendar.h"
 #include "model/model_container.h"
 #include "model/settings.h"
+#include "presentation/planner.h"
 #include "shell/dock.h"
 #include "shell/main_window.h"
 #include "shell/menu_commands.h"
@@ -10,7 +12,9 @@
 #include "shell/window_shell.h"
 #include "test_support.h"
 #include "views/plan/review_sheet.h"
+#include <QMenu>
 #include <QMenuBar>
+#include <QSignalSpy>
 
 using namespace quillet;
 
@@ -45,9 +49,10 @@ class ShellTest : public QObject {
     ModelContext& context() { return container->mainContext(); }
 
     void resetSettings() {
-        for (const char* key : {"resetWeekday", "dailyEnabled", "macTab", "plannedWeek", "soundOn"})
-            Settings::shared().remove(QString::fromLatin1(key));
-        Settings::shared().setValue(QStringLiteral("soundOn"), false);
+        for (QLatin1String key : {SettingsKey::resetWeekday, SettingsKey::dailyEnabled,
+                                  SettingsKey::tab, SettingsKey::plannedWeek, SettingsKey::soundOn})
+            Settings::shared().remove(key);
+        Settings::shared().setSoundOn(false);
     }
 
 private slots:
@@ -82,13 +87,23 @@ private slots:
         for (const auto& item : none[2].items)
             QVERIFY(!item.enabled);
         QCOMPARE(none[3].items[0].title, QStringLiteral("Check for Updates…"));
-        QVERIFY(none[3].items[0].enabled);
+        QVERIFY(!none[3].items[0].enabled); // a build without an update address
+        QVERIFY(menuModel(FocusedValues{}, false, [] {}, {}, {})[3].items[0].enabled);
         QCOMPARE(none[0].items[1].title, QStringLiteral("Settings…"));
         QCOMPARE(none[0].items[1].shortcut, QKeySequence(Qt::CTRL | Qt::Key_Comma));
     }
 
+    void helpMenuAsksForAnUpdateCheck() {
+        MainWindow window(context(), wednesday);
+        QSignalSpy asked(&window, &MainWindow::checkForUpdatesRequested);
+        QMenu* help = window.menuBar()->actions().at(3)->menu();
+        QCOMPARE(help->actions().at(0)->text(), QStringLiteral("Check for Updates…"));
+        help->actions().at(0)->trigger();
+        QCOMPARE(asked.size(), 1);
+    }
+
     void windowOpensOnStoredTabAndGoMenuSwitches() {
-        Settings::shared().setValue(QStringLiteral("macTab"), 1);
+        Settings::shared().setTab(1);
         MainWindow window(context(), wednesday);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -96,10 +111,11 @@ private slots:
         QCOMPARE(shell->tab(), Tab::week);
         QTest::keyClick(&window, Qt::Key_3, Qt::ControlModifier);
         QCOMPARE(shell->tab(), Tab::overview);
+        // The file keeps the tab under the name it has always had.
         QCOMPARE(Settings::shared().intValue(QStringLiteral("macTab")), 2);
 
         // Dailies on: Daily first, the Go items renumbered.
-        Settings::shared().setValue(QStringLiteral("dailyEnabled"), true);
+        Settings::shared().setDailyEnabled(true);
         QTest::keyClick(&window, Qt::Key_1, Qt::ControlModifier);
         QCOMPARE(shell->tab(), Tab::daily);
         QMenu* go = window.menuBar()->actions().at(1)->menu();
@@ -110,8 +126,24 @@ private slots:
         QCOMPARE(shell->dock()->tiles().empty(), false);
 
         // Off again while on the Daily tab: back to Today.
-        Settings::shared().setValue(QStringLiteral("dailyEnabled"), false);
+        Settings::shared().setDailyEnabled(false);
         QCOMPARE(shell->tab(), Tab::today);
+    }
+
+    void everyVisitToATabBuildsAFreshPage() {
+        RootView root(context(), wednesday);
+        WindowShell* shell = root.shell();
+        QPointer<TabPage> first = shell->page();
+        QVERIFY(first);
+        QCOMPARE(shell->page(Tab::today), first.data());
+        QCOMPARE(shell->page(Tab::week), nullptr);
+        shell->setTab(Tab::week);
+        QVERIFY(shell->page() != first);
+        QVERIFY(test::waitUntil([&] { return first.isNull(); })); // the page left is gone
+        shell->setTab(Tab::today);
+        QVERIFY(shell->page());
+        QCOMPARE(shell->page()->parentWidget(), shell);
+        QVERIFY(test::waitUntil([&] { return shell->findChildren<TabPage*>().size() == 1; }));
     }
 
     void storedTabOutsideRangeOrDailyWhileOffOpensToday_data() {
@@ -122,7 +154,7 @@ private slots:
     }
     void storedTabOutsideRangeOrDailyWhileOffOpensToday() {
         QFETCH(int, stored);
-        Settings::shared().setValue(QStringLiteral("macTab"), stored);
+        Settings::shared().setTab(stored);
         RootView root(context(), wednesday);
         QCOMPARE(root.shell()->tab(), Tab::today);
     }
@@ -136,31 +168,31 @@ private slots:
             context().insert(t);
         RootView root(context(), wednesday);
         WindowShell* shell = root.shell();
+        Planner* planner = root.planner();
         QVERIFY(shell->focusedValues().spreadWeek);
-        QVERIFY(!shell->weekIsPlanned());
-        shell->spreadWeek();
+        QVERIFY(!planner->weekIsPlanned());
+        shell->focusedValues().spreadWeek->run();
         // Four days, four open tasks: share 1; Wednesday is already full.
         QVERIFY(sameInstant(*high->day(), day(4, 4)));
         QVERIFY(sameInstant(*mid->day(), day(4, 5)));
         QVERIFY(sameInstant(*low->day(), day(4, 6)));
-        QCOMPARE(Settings::shared().value(QStringLiteral("plannedWeek")).toDouble(),
-                 double(day(3, 31).toSecsSinceEpoch()));
-        QVERIFY(shell->weekIsPlanned());
+        QCOMPARE(Settings::shared().plannedWeek(), double(day(3, 31).toSecsSinceEpoch()));
+        QVERIFY(planner->weekIsPlanned());
         QTRY_VERIFY(!root.shell()->focusedValues().spreadWeek);
 
         // Added to Unplanned afterwards: lands on the earliest day below the share at once.
-        shell->addTask(QStringLiteral("late"), 5, std::nullopt);
+        planner->addTask(QStringLiteral("late"), 5, std::nullopt);
         const auto& late = context().tasks().back();
         QCOMPARE(late->title(), QStringLiteral("late"));
         QVERIFY(late->day() && sameInstant(*late->day(), wednesday));
         // With a day it stays there.
-        shell->addTask(QStringLiteral("fixed"), 5, day(4, 6));
+        planner->addTask(QStringLiteral("fixed"), 5, day(4, 6));
         QVERIFY(sameInstant(*context().tasks().back()->day(), day(4, 6)));
 
         // Another week start makes the week count as not planned.
-        Settings::shared().setValue(QStringLiteral("resetWeekday"), 2);
-        QVERIFY(!shell->weekIsPlanned());
-        shell->addTask(QStringLiteral("stays"), 5, std::nullopt);
+        Settings::shared().setResetWeekday(2);
+        QVERIFY(!planner->weekIsPlanned());
+        planner->addTask(QStringLiteral("stays"), 5, std::nullopt);
         QVERIFY(!context().tasks().back()->day());
     }
 
@@ -174,23 +206,19 @@ private slots:
         dropped->setDroppedAt(day(4, 2));
         for (const auto& t : {a, b, c, done, dropped})
             context().insert(t);
-        WindowShell shell(context());
-        ShellState state;
-        state.tasks = context().tasks();
-        state.today = wednesday;
-        shell.setState(state);
+        Planner planner(context(), wednesday);
+        WindowShell shell(planner);
         auto monday = task("monday", 8, day(4, 1)); // an earlier day of the week stays
         context().insert(monday);
-        state.tasks = context().tasks();
-        shell.setState(state);
-        shell.replanWeek();
+        planner.evaluate();
+        shell.focusedValues().replanWeek->run();
         QVERIFY(sameInstant(*b->day(), wednesday));
         QVERIFY(sameInstant(*c->day(), day(4, 4)));
         QVERIFY(sameInstant(*a->day(), day(4, 5)));
         QVERIFY(sameInstant(*done->day(), day(4, 4)));
         QVERIFY(!dropped->day());
         QVERIFY(sameInstant(*monday->day(), day(4, 1)));
-        QVERIFY(shell.weekIsPlanned());
+        QVERIFY(planner.weekIsPlanned());
     }
 
     void duplicateSweepKeepsEarliestListed() {
@@ -275,7 +303,7 @@ private slots:
         context().insert(tuesdayAgain);
         root.evaluate();
         QVERIFY(sameInstant(*tuesdayAgain->day(), day(4, 2)));
-        Settings::shared().setValue(QStringLiteral("resetWeekday"), 2);
+        Settings::shared().setResetWeekday(2);
         QVERIFY(sameInstant(*tuesdayAgain->day(), day(4, 4)));
         QVERIFY(sameInstant(*lastSaturday->day(), day(3, 30)));
     }
@@ -285,18 +313,32 @@ private slots:
         context().insert(leftover);
         MainWindow window(context(), wednesday);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        ReviewSheet* sheet = window.rootView()->reviewSheet();
-        QTRY_VERIFY(sheet->isVisible());
-        QTest::keyClick(sheet, Qt::Key_Escape);
-        QVERIFY(sheet->isVisible());
-        sheet->reject();
-        QVERIFY(!sheet->close());
-        QVERIFY(sheet->isVisible());
-        QCOMPARE(sheet->size(), QSize(480, 640));
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        ReviewSheet* review = window.rootView()->reviewSheet();
+        QTRY_VERIFY(review->isShown());
+        QWidget* card = review->sheet();
+        // A sheet inside the window, centred on its content, at its full size.
+        QCOMPARE(card->window(), &window);
+        QCOMPARE(card->size(), QSize(480, 640));
+        QCOMPARE(QRect(card->mapTo(window.rootView(), QPoint()), card->size()),
+                 sheetCardRect(window.rootView()->rect(), ReviewSheet::size));
+
+        // No way to close it by hand.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {},
+                          window.rootView()->mapTo(&window, QPoint(5, 5)));
+        QVERIFY(review->isShown());
+        QCOMPARE(review->sheet(), card);
+
+        // The window's own commands are off while it is up; a Go shortcut does nothing.
+        QMenu* file = window.menuBar()->actions().at(0)->menu();
+        QVERIFY(!file->actions().at(0)->isEnabled());
+        QTest::keyClick(&window, Qt::Key_2, Qt::ControlModifier);
+        QCOMPARE(window.rootView()->shell()->tab(), Tab::today);
 
         leftover->setDroppedAt(QDateTime::currentDateTime());
-        QTRY_VERIFY(!sheet->isVisible());
+        QTRY_VERIFY(!review->isShown());
+        QVERIFY(file->actions().at(0)->isEnabled());
     }
 
     void anotherProcessesToggleReachesTheWindow() {

@@ -2,14 +2,22 @@
 #include "model/model_container.h"
 #include "model/settings.h"
 #include "model/sqlite_handle.h"
+#include "services/backup.h"
 #include "shell/main_window.h"
 #include "shell/quillet_app.h"
 #include "shell/quit_on_signals.h"
 #include "shell/root_view.h"
+#include "shell/settings_window.h"
+#include "shell/window_placement.h"
 #include "shell/window_shell.h"
 #include "test_support.h"
+#include "views/plan/review_sheet.h"
+#include <QCloseEvent>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QTimer>
 #include <csignal>
 
 using namespace quillet;
@@ -28,25 +36,45 @@ QProcessEnvironment environmentWith(const QString& home) {
     return env;
 }
 
+// A window that refuses every request to close.
+class Stubborn : public QWidget {
+protected:
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
+
 // Child mode: opens the program's store, makes one change that autosave will not write, and
-// runs the event loop until a signal ends it.
-// With --refuse-writes, the store refuses every new task meanwhile, as a full disk would.
-int runChild(int argc, char** argv) {
+// runs the event loop until a signal ends it. With "--review" a leftover from before this week
+// brings up the review first, and a window that refuses to close is open beside it. With
+// "--refuse-writes", the store refuses every new task meanwhile, as a full disk would.
+int runChild(int argc, char** argv, bool review) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quillet"));
     QApplication::setApplicationName(QStringLiteral("Quillet"));
     quitOnSignals();
     QuilletApp quillet;
-    quillet.container().mainContext().setAutosaveDelay(0);
+    ModelContext& context = quillet.container().mainContext();
+    context.setAutosaveDelay(0);
+    if (review) {
+        const QDateTime longAgo = QDate::currentDate().addDays(-10).startOfDay();
+        context.insert(std::make_shared<TodoTask>(QStringLiteral("Leftover"), 5, longAgo, longAgo));
+        context.save();
+    }
     if (app.arguments().contains(QStringLiteral("--refuse-writes")))
         Database(quillet.container().path(), Database::Mode::ReadWrite)
             .exec("CREATE TRIGGER refuse BEFORE INSERT ON ZTODOTASK "
                   "BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
-    quillet.container().mainContext().insert(
-        std::make_shared<TodoTask>(QStringLiteral("Unsaved at the signal")));
-    quillet.showMainWindow();
-    std::printf("ready\n");
-    std::fflush(stdout);
+    context.insert(std::make_shared<TodoTask>(QStringLiteral("Unsaved at the signal")));
+    MainWindow* window = quillet.showMainWindow();
+    Stubborn stubborn;
+    if (review) stubborn.show();
+    auto* poll = new QTimer(&app);
+    QObject::connect(poll, &QTimer::timeout, &app, [=] {
+        if (review && !window->rootView()->reviewSheet()->isShown()) return;
+        poll->stop();
+        std::printf("ready\n");
+        std::fflush(stdout);
+    });
+    poll->start(10);
     return app.exec();
 }
 
@@ -72,16 +100,22 @@ private slots:
 
     void pendingChangeIsSavedWhenTerminated_data() {
         QTest::addColumn<int>("signal");
-        QTest::newRow("SIGTERM") << int(SIGTERM);
-        QTest::newRow("SIGINT") << int(SIGINT);
-        QTest::newRow("SIGHUP") << int(SIGHUP);
+        QTest::addColumn<bool>("review");
+        QTest::newRow("SIGTERM") << int(SIGTERM) << false;
+        QTest::newRow("SIGINT") << int(SIGINT) << false;
+        QTest::newRow("SIGHUP") << int(SIGHUP) << false;
+        QTest::newRow("SIGTERM with the review up") << int(SIGTERM) << true;
+        QTest::newRow("SIGHUP with the review up") << int(SIGHUP) << true;
     }
     void pendingChangeIsSavedWhenTerminated() {
         QFETCH(int, signal);
+        QFETCH(bool, review);
         QTemporaryDir childHome;
         QProcess child;
         child.setProcessEnvironment(environmentWith(childHome.path()));
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child")});
+        QStringList arguments{QStringLiteral("--child")};
+        if (review) arguments << QStringLiteral("--review");
+        child.start(QCoreApplication::applicationFilePath(), arguments);
         QVERIFY(child.waitForReadyRead(15000));
         QCOMPARE(child.readLine().trimmed(), QByteArray("ready"));
         ::kill(pid_t(child.processId()), signal);
@@ -89,8 +123,82 @@ private slots:
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 0);
         auto store = std::make_unique<ModelContainer>(storePathUnder(childHome.path() + "/data"));
-        QCOMPARE(store->mainContext().tasks().size(), size_t(1));
-        QCOMPARE(store->mainContext().tasks()[0]->title(), QStringLiteral("Unsaved at the signal"));
+        QStringList titles;
+        for (const auto& task : store->mainContext().tasks())
+            titles << task->title();
+        QVERIFY2(titles.contains(QStringLiteral("Unsaved at the signal")),
+                 qPrintable(titles.join('|')));
+        QCOMPARE(titles.size(), review ? 2 : 1);
+    }
+
+    void windowIsCentredOverAnotherAndKeptOnScreen_data() {
+        QTest::addColumn<QRect>("over");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QPoint>("topLeft");
+        const QRect screen(0, 0, 1920, 1080);
+        QTest::newRow("centred") << QRect(100, 100, 1180, 780) << QSize(480, 560)
+                                 << QPoint(450, 210);
+        QTest::newRow("main window past the right edge")
+            << QRect(1500, 100, 1180, 780) << QSize(480, 560) << QPoint(1440, 210);
+        QTest::newRow("main window above the top")
+            << QRect(200, -700, 1180, 780) << QSize(480, 560) << QPoint(550, 0);
+        QTest::newRow("larger than the screen")
+            << QRect(0, 0, 1920, 1080) << QSize(2000, 1200) << QPoint(0, 0);
+    }
+    void windowIsCentredOverAnotherAndKeptOnScreen() {
+        QFETCH(QRect, over);
+        QFETCH(QSize, size);
+        QFETCH(QPoint, topLeft);
+        QCOMPARE(centredWithin(over, size, QRect(0, 0, 1920, 1080)), topLeft);
+        // A second screen to the right keeps its own edges.
+        QCOMPARE(centredWithin(over.translated(1920, 0), size, QRect(1920, 0, 1920, 1080)),
+                 topLeft + QPoint(1920, 0));
+    }
+
+    void settingsOpenOverTheMainWindow() {
+        QuilletApp app;
+        MainWindow* window = app.showMainWindow();
+        window->resize(700, 500);
+        window->move(40, 30);
+        app.showSettings();
+        auto* settings = qobject_cast<SettingsWindow*>([] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (qobject_cast<SettingsWindow*>(w) && w->isVisible()) return w;
+            return static_cast<QWidget*>(nullptr);
+        }());
+        QVERIFY(settings);
+        const QRect screen = window->screen()->availableGeometry();
+        QVERIFY(screen.contains(settings->frameGeometry()));
+        QVERIFY(std::abs(settings->frameGeometry().center().x() -
+                         window->frameGeometry().center().x()) <= 1);
+    }
+
+    void stagedFileThatIsNoBackupIsNotAppliedAtLaunch() {
+        Settings::shared().remove(QStringLiteral("iCloudSync"));
+        QStringList titles;
+        {
+            ModelContainer store(storeURL());
+            store.mainContext().insert(std::make_shared<TodoTask>(QStringLiteral("Kept")));
+            store.mainContext().save();
+            for (const TaskPtr& task : store.mainContext().tasks())
+                titles << task->title();
+        }
+        const QString staged = Backup::stagingPath(storeURL());
+        QFile empty(staged);
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.close();
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("restore was not applied"));
+        {
+            QuilletApp app;
+            QStringList after;
+            for (const TaskPtr& task : app.container().mainContext().tasks())
+                after << task->title();
+            QCOMPARE(after, titles);
+            QVERIFY(!QFileInfo::exists(staged));
+        }
+        for (const char* suffix : {"", "-wal", "-shm"}) // the next test starts with no store
+            QFile::remove(storeURL() + QLatin1String(suffix));
     }
 
     void finalSaveThatFailsSaysSoOnStandardError() {
@@ -110,7 +218,7 @@ private slots:
     }
 
     void syncSwitchReplacesTheStoreLive() {
-        Settings::shared().remove(QStringLiteral("iCloudSync"));
+        Settings::shared().remove(SettingsKey::iCloudSync);
         QuilletApp app;
         QVERIFY(!app.container().isMirrored());
         app.container().mainContext().insert(
@@ -119,14 +227,14 @@ private slots:
         RootView* root = window->rootView();
         QSignalSpy replaced(&app, &QuilletApp::containerReplaced);
 
-        Settings::shared().setValue(QStringLiteral("iCloudSync"), true);
+        Settings::shared().setICloudSync(true);
         QCOMPARE(replaced.count(), 1);
         QVERIFY(app.container().isMirrored());
         QCOMPARE(&window->context(), &app.container().mainContext());
         QCOMPARE(root->shell()->state().tasks.size(), size_t(1));
         QCOMPARE(root->shell()->state().tasks[0]->title(), QStringLiteral("Survives the switch"));
 
-        Settings::shared().setValue(QStringLiteral("iCloudSync"), false);
+        Settings::shared().setICloudSync(false);
         QCOMPARE(replaced.count(), 2);
         QVERIFY(!app.container().isMirrored());
         QCOMPARE(root->shell()->state().tasks.size(), size_t(1));
@@ -134,7 +242,8 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    if (argc > 1 && qstrcmp(argv[1], "--child") == 0) return runChild(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--child") == 0)
+        return runChild(argc, argv, argc > 2 && qstrcmp(argv[2], "--review") == 0);
     quillet::test::isolateUserFolders();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quillet"));

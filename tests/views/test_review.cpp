@@ -1,6 +1,7 @@
 // The review of leftovers: the swipe decision, the texts, keeping and letting go against a real
 // store, and the sheet that closes by itself once nothing is left.
 #include "look/palette.h"
+#include "look/sheet_host.h"
 #include "model/calendar.h"
 #include "model/planning.h"
 #include "shell/root_view.h"
@@ -21,6 +22,7 @@ namespace {
 // A Wednesday; with the default week (from Sunday) last week ended on Saturday the 9th.
 const QDateTime today = QDate(2024, 3, 13).startOfDay();
 const QDateTime lastThursday = QDate(2024, 3, 7).startOfDay();
+const int weekStart = 1; // Sunday
 } // namespace
 
 class ReviewTest : public QObject {
@@ -35,7 +37,7 @@ class ReviewTest : public QObject {
                                                    lastThursday, lastThursday);
             context().insert(task);
         }
-        return leftovers(context().tasks(), today);
+        return leftovers(context().tasks(), today, weekStart);
     }
 
 private slots:
@@ -156,7 +158,7 @@ private slots:
         QCOMPARE(context().tasks().size(), size_t(6));
 
         // The holder hands the new leftovers; the kept copy is not among them.
-        view.setLeftovers(leftovers(context().tasks(), today), today);
+        view.setLeftovers(leftovers(context().tasks(), today, weekStart), today);
         cards = view.cards();
         QCOMPARE(cards.size(), size_t(3));
         QCOMPARE(cards[0]->task(), all[1]);
@@ -230,34 +232,41 @@ private slots:
         QWidget window;
         window.resize(900, 700);
         RootView root(context(), today, &window);
+        root.resize(window.size());
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowActive(&window));
         ReviewSheet* sheet = root.reviewSheet();
-        QVERIFY(test::waitUntil([&] { return sheet->isVisible(); }));
+        QVERIFY(test::waitUntil([&] { return sheet->isShown(); }));
         auto* view = qobject_cast<ReviewView*>(sheet->content());
         QVERIFY(view);
         QCOMPARE(view->total(), 2);
         QCOMPARE(view->cards().size(), size_t(2));
-        // Neither Escape nor a stray Return decides anything.
-        QTest::keyClick(sheet, Qt::Key_Return);
-        QTest::keyClick(sheet, Qt::Key_Escape);
+        // Neither Escape nor a stray Return decides anything or closes the sheet.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QVERIFY(!all[0]->droppedAt() && !all[1]->droppedAt());
-        QVERIFY(sheet->isVisible());
+        QVERIFY(sheet->isShown());
+        QCOMPARE(SheetHost::of(&root)->top(), sheet->sheet());
 
         view->letGo(all[0]);
         QVERIFY(test::waitUntil([&] { return root.leftovers().size() == 1; }));
         QCOMPARE(sheet->content(), view); // updated in place
         QCOMPARE(view->cards().front()->position(), QStringLiteral("2 of 2"));
-        QVERIFY(sheet->isVisible());
+        QVERIFY(sheet->isShown());
 
+        QPointer<QWidget> card = sheet->sheet();
         view->keep(all[1], 3);
-        QVERIFY(test::waitUntil([&] { return !sheet->isVisible(); }));
+        QVERIFY(test::waitUntil([&] { return !sheet->isShown(); }));
         QVERIFY(root.leftovers().empty());
+        QVERIFY(SheetHost::of(&root)->isEmpty());
+        QVERIFY(test::waitUntil([&] { return card.isNull(); }));
 
-        // A review presented again later counts afresh.
+        // A review presented again later is a new one and counts afresh.
         context().insert(
             std::make_shared<TodoTask>(QStringLiteral("late"), 4, lastThursday, lastThursday));
-        QVERIFY(test::waitUntil([&] { return sheet->isVisible(); }));
+        QVERIFY(test::waitUntil([&] { return sheet->isShown(); }));
+        view = qobject_cast<ReviewView*>(sheet->content());
+        QVERIFY(view);
         QCOMPARE(view->total(), 1);
         QCOMPARE(view->cards().front()->position(), QStringLiteral("1 of 1"));
     }

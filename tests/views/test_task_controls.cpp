@@ -112,7 +112,7 @@ private slots:
         auto count = [](int& n) { return [&n](const TaskPtr&) { ++n; }; };
 
         // Priority 4 for a selection of three.
-        TaskMenu three({a, b, c}, today, count(edited), count(followed), context());
+        TaskMenu three({a, b, c}, today, 1, count(edited), count(followed), context());
         TaskMenuItem four;
         for (const auto& item : submenu(three.items(), "Priority"))
             if (item.title == "4") four = item;
@@ -122,12 +122,12 @@ private slots:
         QCOMPARE(c->priority(), 4);
 
         // "Mark Done" on an unplanned task plans it on today too.
-        TaskMenu one({a}, today, count(edited), count(followed), context());
+        TaskMenu one({a}, today, 1, count(edited), count(followed), context());
         one.perform(one.items().at(1));
         QVERIFY(a->isDone());
         QCOMPARE(a->day(), std::optional<QDateTime>(today));
         // Edit and Done for Now only hand the task over.
-        TaskMenu single({b}, today, count(edited), count(followed), context());
+        TaskMenu single({b}, today, 1, count(edited), count(followed), context());
         single.perform(single.items().at(0));
         single.perform(single.items().at(2));
         QCOMPARE(edited, 1);
@@ -135,13 +135,13 @@ private slots:
 
         // "Unplanned" returns a planned task to the list as its newest entry.
         const QDateTime before = QDateTime::currentDateTime();
-        TaskMenu planned({c}, today, {}, {}, context());
+        TaskMenu planned({c}, today, 1, {}, {}, context());
         planned.perform(submenu(planned.items(), "Move to").back());
         QVERIFY(!c->day());
         QVERIFY(c->listedAt() >= before);
 
         // "Delete" removes every task at once, without a question.
-        TaskMenu both({a, c}, today, {}, {}, context());
+        TaskMenu both({a, c}, today, 1, {}, {}, context());
         both.perform(both.items().back());
         QCOMPARE(context().tasks(), TaskList({b}));
     }
@@ -149,7 +149,7 @@ private slots:
     void menuWidgetRunsTheChosenItem() {
         const QDateTime today = startOfDay(QDateTime::currentDateTime());
         TaskPtr task = add("t", 5);
-        QPointer<QMenu> menu = TaskMenu({task}, today, {}, {}, context()).makeMenu();
+        QPointer<QMenu> menu = TaskMenu({task}, today, 1, {}, {}, context()).makeMenu();
         const auto actions = menu->actions();
         QCOMPARE(actions.at(0)->text(), QStringLiteral("Edit…"));
         QVERIFY(actions.at(3)->isSeparator());

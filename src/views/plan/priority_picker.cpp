@@ -1,6 +1,7 @@
 #include "views/plan/priority_picker.h"
 #include "look/palette.h"
 #include "look/priority_tint.h"
+#include "look/tabular_digits.h"
 #include "look/text_style.h"
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,7 +21,7 @@ PriorityPicker::PriorityPicker(int priority, QWidget* parent)
     slider_->setValue(priority_);
     slider_->setAccessibleName(QStringLiteral("Priority"));
     number_->setTextFormat(Qt::PlainText);
-    number_->setFont(textFont(TextStyle::headline));
+    number_->setFont(withTabularDigits(textFont(TextStyle::headline)));
     number_->setFixedWidth(28);
     number_->setAlignment(Qt::AlignCenter);
     number_->setAccessibleName(QString()); // the slider speaks for the value

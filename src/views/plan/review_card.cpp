@@ -1,4 +1,5 @@
 #include "views/plan/review_card.h"
+#include "look/painting.h"
 #include "look/palette.h"
 #include "look/smooth_spring.h"
 #include "look/text_style.h"
@@ -200,12 +201,7 @@ void ReviewCard::paintEvent(QPaintEvent*) {
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
     p.fillPath(shape, Palette::card());
-    // The hairline runs along the inside of the edge.
-    QPainterPath edge;
-    edge.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5,
-                        cornerRadius - 0.5);
-    p.setPen(QPen(Palette::hairline(), 1));
-    p.drawPath(edge);
+    strokeInside(p, QRectF(rect()), cornerRadius, Palette::hairline());
 }
 
 } // namespace quillet

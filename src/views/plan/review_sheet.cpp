@@ -1,7 +1,5 @@
 #include "views/plan/review_sheet.h"
-#include "look/palette.h"
-#include <QCloseEvent>
-#include <QKeyEvent>
+#include "look/sheet_host.h"
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -21,69 +19,37 @@ QWidget* titlesList(const TaskList& leftovers, const QDateTime&, QWidget* parent
 }
 } // namespace
 
-ReviewSheet::ReviewSheet(QWidget* parent) : QDialog(parent, Qt::Sheet | Qt::Dialog) {
-    setWindowModality(Qt::WindowModal);
-    setFixedSize(480, 640);
-    setWindowTitle(QStringLiteral("Review"));
-    // No close button in the title bar where the window manager honours it.
-    setWindowFlag(Qt::WindowCloseButtonHint, false);
-    setAutoFillBackground(true);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+ReviewSheet::ReviewSheet(QWidget* window) : QObject(window), window_(window) {
     makeContent = titlesList;
     updateContent = [this](QWidget* current, const TaskList& leftovers, const QDateTime& today) {
-        QWidget* next = makeContent(leftovers, today, this);
-        this->layout()->replaceWidget(current, next);
+        QWidget* next = makeContent(leftovers, today, sheet_);
+        sheet_->layout()->replaceWidget(current, next);
         current->deleteLater();
         content_ = next;
     };
-    Palette::follow(this, [this] {
-        QPalette p = palette();
-        p.setColor(QPalette::Window, Palette::background());
-        setPalette(p);
-    });
 }
 
 void ReviewSheet::present(const TaskList& leftovers, const QDateTime& today) {
+    SheetHost* host = SheetHost::of(window_);
+    if (!host) return;
     if (leftovers.empty()) {
-        if (isVisible()) {
-            closingByItself_ = true;
-            hide();
-            closingByItself_ = false;
-        }
+        // The host deletes the sheet once it has faded out.
+        if (sheet_) host->dismiss(sheet_);
+        sheet_ = nullptr;
+        content_ = nullptr;
         return;
     }
-    if (!content_) {
-        content_ = makeContent(leftovers, today, this);
-        layout()->addWidget(content_);
-    } else {
+    if (sheet_) {
         updateContent(content_, leftovers, today);
-    }
-    if (!isVisible()) {
-        // Centre over the window.
-        if (parentWidget())
-            move(parentWidget()->geometry().center() - QPoint(width() / 2, height() / 2));
-        show();
-    }
-}
-
-void ReviewSheet::reject() {
-    // Escape and every other request to dismiss are ignored while leftovers remain.
-}
-
-void ReviewSheet::closeEvent(QCloseEvent* event) {
-    if (closingByItself_)
-        event->accept();
-    else
-        event->ignore();
-}
-
-void ReviewSheet::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
         return;
     }
-    QDialog::keyPressEvent(event);
+    auto* sheet = new QWidget;
+    auto* layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    content_ = makeContent(leftovers, today, sheet);
+    layout->addWidget(content_);
+    sheet_ = sheet;
+    host->present(sheet, size, false);
 }
 
 } // namespace quillet

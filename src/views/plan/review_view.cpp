@@ -1,4 +1,5 @@
 #include "views/plan/review_view.h"
+#include "look/painting.h"
 #include "look/palette.h"
 #include "look/smooth_spring.h"
 #include "look/text_style.h"
@@ -265,11 +266,10 @@ private:
         const QPointF drag = entry.card->drag();
         const qreal scale = 1 - 0.05 * entry.depthShown;
         const qreal exitScale = 1 - 0.1 * entry.leaving;
-        QTransform t;
-        t.translate(c.x(), c.y()).scale(exitScale, exitScale).translate(-c.x(), -c.y());
+        QTransform t = scaledAbout(c, exitScale);
         t.translate(c.x(), c.y()).rotate(drag.x() / 22).translate(-c.x(), -c.y());
         t.translate(drag.x(), 16 * entry.depthShown + drag.y() * 0.15);
-        t.translate(c.x(), c.y()).scale(scale, scale).translate(-c.x(), -c.y());
+        t = scaledAbout(c, scale) * t;
         entry.proxy->setTransform(t);
         entry.proxy->setOpacity(1 - entry.leaving);
 
@@ -291,7 +291,6 @@ ReviewView::ReviewView(ModelContext& context, QWidget* parent)
       stack_(new CardStack(this)),
       footerHint_(new QLabel(QStringLiteral("Swipe right to keep, left to let go"), this)),
       letGoAll_(new QPushButton(this)) {
-    setAutoFillBackground(true);
     for (QLabel* label : {dayLine_, title_, summary_, footerHint_})
         label->setTextFormat(Qt::PlainText);
     dayLine_->setFont(textFont(TextStyle::subheadline, QFont::Medium));
@@ -302,7 +301,7 @@ ReviewView::ReviewView(ModelContext& context, QWidget* parent)
     letGoAll_->setFont(textFont(TextStyle::subheadline, QFont::DemiBold));
     letGoAll_->setMinimumHeight(44);
     letGoAll_->setCursor(Qt::PointingHandCursor);
-    // Inside the sheet's dialog a stray Return must not let everything go.
+    // A stray Return in the sheet must not let everything go.
     letGoAll_->setAutoDefault(false);
 
     auto* header = new QVBoxLayout;

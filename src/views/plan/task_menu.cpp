@@ -59,10 +59,10 @@ std::vector<TaskMenuItem> taskMenuItems(const TaskList& tasks, const QDateTime& 
     return items;
 }
 
-TaskMenu::TaskMenu(TaskList tasks, QDateTime today, TaskAction edit, TaskAction followUp,
-                   ModelContext& context)
-    : tasks_(std::move(tasks)), today_(std::move(today)), edit_(std::move(edit)),
-      followUp_(std::move(followUp)), context_(&context) {}
+TaskMenu::TaskMenu(TaskList tasks, QDateTime today, int weekStart, TaskAction edit,
+                   TaskAction followUp, ModelContext& context)
+    : tasks_(std::move(tasks)), today_(std::move(today)), weekStart_(weekStart),
+      edit_(std::move(edit)), followUp_(std::move(followUp)), context_(&context) {}
 
 void TaskMenu::perform(const TaskMenuItem& item) {
     switch (item.command) {

@@ -1,6 +1,5 @@
 #pragma once
 #include "model/model_context.h"
-#include "model/settings.h"
 #include <QPointer>
 #include <functional>
 #include <optional>
@@ -39,18 +38,19 @@ struct TaskMenuItem {
 // The items of the menu for these tasks: the single-task group (edit, done state, follow-up),
 // "Priority", "Move to" with the remaining work days from `today`, and "Delete".
 std::vector<TaskMenuItem> taskMenuItems(const TaskList& tasks, const QDateTime& today,
-                                        int weekStart = Settings::shared().resetWeekday());
+                                        int weekStart);
 
 // The context menu of one or more tasks. It changes the tasks through the task rules and
 // deletes through the context; editing and follow-ups are the host's, through its callbacks.
 class TaskMenu {
 public:
     using TaskAction = std::function<void(const TaskPtr&)>;
-    TaskMenu(TaskList tasks, QDateTime today, TaskAction edit, TaskAction followUp,
+    // `weekStart` is the planning day the "Move to" days follow (1 Sunday … 7 Saturday).
+    TaskMenu(TaskList tasks, QDateTime today, int weekStart, TaskAction edit, TaskAction followUp,
              ModelContext& context);
 
     const TaskList& tasks() const { return tasks_; }
-    std::vector<TaskMenuItem> items() const { return taskMenuItems(tasks_, today_); }
+    std::vector<TaskMenuItem> items() const { return taskMenuItems(tasks_, today_, weekStart_); }
     // Runs one item of items().
     void perform(const TaskMenuItem& item);
 
@@ -67,6 +67,7 @@ public:
 private:
     TaskList tasks_;
     QDateTime today_;
+    int weekStart_;
     TaskAction edit_;
     TaskAction followUp_;
     QPointer<ModelContext> context_;
