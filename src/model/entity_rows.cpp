@@ -7,6 +7,13 @@ namespace {
 
 constexpr int rowColumns = 2; // Z_PK and Z_OPT come before the fields
 
+// The statements of one entity in a connection's cache; an update is told apart by its fields.
+enum Purpose : quint64 { SelectAll, SelectOne, Version, Insert, NewKey, Remove, Update };
+
+Database::StatementKey key(const Entity& entity, Purpose purpose, FieldMask fields = 0) {
+    return {&entity, purpose | quint64(fields) << 8};
+}
+
 QByteArray fieldList(const Entity& entity) {
     QByteArray list;
     for (const Column& c : entity.columns)
@@ -18,7 +25,7 @@ QByteArray selectSql(const Entity& entity, const char* tail) {
     return "SELECT Z_PK, Z_OPT" + fieldList(entity) + " FROM " + entity.table + tail;
 }
 
-FieldValue readColumn(const Statement& row, int column, ColumnType type) {
+FieldValue readColumn(const Statement& row, int column, ColumnType type, DateReading dates) {
     if (row.isNull(column)) return {};
     switch (type) {
     case ColumnType::Uuid: {
@@ -31,7 +38,8 @@ FieldValue readColumn(const Statement& row, int column, ColumnType type) {
     case ColumnType::Integer:
         return row.integer(column);
     case ColumnType::Date:
-        if (const auto date = fromStoreSeconds(row.real(column))) return *date;
+        const Qt::TimeSpec spec = dates == DateReading::Utc ? Qt::UTC : Qt::LocalTime;
+        if (const auto date = fromStoreSeconds(row.real(column), spec)) return *date;
         return {}; // a date out of any calendar's reach reads as none (and stays in the file)
     }
     return {};
@@ -62,10 +70,13 @@ FieldMask allFields(const Entity& entity) {
                                        : (FieldMask(1) << entity.columns.size()) - 1;
 }
 
-EntityRows::EntityRows(Database& db, const Entity& entity) : db_(db), entity_(entity) {}
+EntityRows::EntityRows(Database& db, const Entity& entity, DateReading dates)
+    : db_(db), entity_(entity), dates_(dates) {}
 
-EntityRows::Cursor::Cursor(Database& db, const Entity& entity)
-    : entity_(entity), select_(db.cached(selectSql(entity, " ORDER BY Z_PK"))) {}
+EntityRows::Cursor::Cursor(Database& db, const Entity& entity, DateReading dates)
+    : entity_(entity), dates_(dates),
+      select_(
+          db.cached(key(entity, SelectAll), [&] { return selectSql(entity, " ORDER BY Z_PK"); })) {}
 
 bool EntityRows::Cursor::next() {
     while (select_->step()) {
@@ -87,7 +98,7 @@ qint64 EntityRows::Cursor::version() const {
 }
 
 FieldValue EntityRows::Cursor::value(size_t field) const {
-    return readColumn(*select_, int(field) + rowColumns, entity_.columns[field].type);
+    return readColumn(*select_, int(field) + rowColumns, entity_.columns[field].type, dates_);
 }
 
 std::vector<FieldValue> EntityRows::Cursor::values() const {
@@ -99,32 +110,36 @@ std::vector<FieldValue> EntityRows::Cursor::values() const {
 }
 
 std::optional<StoredRow> EntityRows::read(qint64 pk) {
-    CachedStatement select = db_.cached(selectSql(entity_, " WHERE Z_PK = ?"));
+    CachedStatement select =
+        db_.cached(key(entity_, SelectOne), [&] { return selectSql(entity_, " WHERE Z_PK = ?"); });
     select->bind(1, pk);
     if (!select->step()) return std::nullopt;
     StoredRow row{pk, select->integer(1), {}};
     row.values.reserve(entity_.columns.size());
     for (size_t i = 0; i < entity_.columns.size(); ++i)
-        row.values.push_back(readColumn(*select, int(i) + rowColumns, entity_.columns[i].type));
+        row.values.push_back(
+            readColumn(*select, int(i) + rowColumns, entity_.columns[i].type, dates_));
     return row;
 }
 
 std::optional<qint64> EntityRows::version(qint64 pk) {
-    CachedStatement select =
-        db_.cached(QByteArray("SELECT Z_OPT FROM ") + entity_.table + " WHERE Z_PK = ?");
+    CachedStatement select = db_.cached(key(entity_, Version), [&] {
+        return QByteArray("SELECT Z_OPT FROM ") + entity_.table + " WHERE Z_PK = ?";
+    });
     select->bind(1, pk);
     return select->step() ? std::optional<qint64>(select->integer(0)) : std::nullopt;
 }
 
 qint64 EntityRows::insert(const std::vector<FieldValue>& values) {
-    QByteArray sql = QByteArray("INSERT INTO ") + entity_.table + " (Z_ENT, Z_OPT" +
-                     fieldList(entity_) + ") VALUES (?, 1";
-    for (size_t i = 0; i < entity_.columns.size(); ++i)
-        sql += ", ?";
-    sql += ") RETURNING Z_PK";
     std::optional<qint64> pk;
     {
-        CachedStatement insert = db_.cached(sql);
+        CachedStatement insert = db_.cached(key(entity_, Insert), [&] {
+            QByteArray sql = QByteArray("INSERT INTO ") + entity_.table + " (Z_ENT, Z_OPT" +
+                             fieldList(entity_) + ") VALUES (?, 1";
+            for (size_t i = 0; i < entity_.columns.size(); ++i)
+                sql += ", ?";
+            return sql + ") RETURNING Z_PK";
+        });
         insert->bind(1, qint64(entity_.number));
         for (size_t i = 0; i < entity_.columns.size(); ++i)
             bindValue(*insert, int(i) + 2, values[i]);
@@ -135,14 +150,15 @@ qint64 EntityRows::insert(const std::vector<FieldValue>& values) {
     if (pk) return *pk;
     // A table whose Z_PK is not the row id (made by another tool) gives no key of its own:
     // the row gets the next one, so it is found again.
-    CachedStatement key =
-        db_.cached(QByteArray("UPDATE ") + entity_.table +
-                   " SET Z_PK = (SELECT coalesce(max(Z_PK), 0) + 1 FROM " + entity_.table +
-                   " WHERE typeof(Z_PK) = 'integer') WHERE rowid = ? RETURNING Z_PK");
-    key->bind(1, sqlite3_last_insert_rowid(db_.handle()));
-    if (!key->step()) db_.fail(QStringLiteral("No key for a new row of %1").arg(entity_.table));
-    const qint64 given = key->integer(0);
-    while (key->step()) {
+    CachedStatement newKey = db_.cached(key(entity_, NewKey), [&] {
+        return QByteArray("UPDATE ") + entity_.table +
+               " SET Z_PK = (SELECT coalesce(max(Z_PK), 0) + 1 FROM " + entity_.table +
+               " WHERE typeof(Z_PK) = 'integer') WHERE rowid = ? RETURNING Z_PK";
+    });
+    newKey->bind(1, sqlite3_last_insert_rowid(db_.handle()));
+    if (!newKey->step()) db_.fail(QStringLiteral("No key for a new row of %1").arg(entity_.table));
+    const qint64 given = newKey->integer(0);
+    while (newKey->step()) {
     }
     return given;
 }
@@ -167,8 +183,9 @@ std::optional<qint64> EntityRows::update(qint64 pk, const std::vector<FieldValue
 }
 
 void EntityRows::remove(qint64 pk) {
-    CachedStatement remove =
-        db_.cached(QByteArray("DELETE FROM ") + entity_.table + " WHERE Z_PK = ?");
+    CachedStatement remove = db_.cached(key(entity_, Remove), [&] {
+        return QByteArray("DELETE FROM ") + entity_.table + " WHERE Z_PK = ?";
+    });
     remove->bind(1, pk);
     remove->step();
 }

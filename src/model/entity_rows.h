@@ -18,19 +18,23 @@ struct StoredRow {
     std::vector<FieldValue> values;
 };
 
+// How EntityRows hands out dates: as local times, as records hold them, or as UTC times, the
+// same instants without any zone lookup, for rows that are only passed on (the mirror).
+enum class DateReading { Local, Utc };
+
 // The one home of the SQL over one record type's table, through a connection's statement
 // cache: the store's context and the mirror read and write record rows only through it.
 // Every call throws StoreError on a failure of SQLite.
 class EntityRows {
 public:
-    EntityRows(Database& db, const Entity& entity);
+    EntityRows(Database& db, const Entity& entity, DateReading dates = DateReading::Local);
 
     // Walks the table's rows in store order (Z_PK ascending). A row whose Z_PK is not a
     // positive integer, or one that repeats the key of the row before, can't be told apart
     // from a new record or from that row: it is passed over, and stays in the file as it is.
     class Cursor {
     public:
-        Cursor(Database& db, const Entity& entity);
+        Cursor(Database& db, const Entity& entity, DateReading dates);
         // Moves to the next usable row; false after the last.
         bool next();
         qint64 pk() const;
@@ -41,11 +45,12 @@ public:
 
     private:
         const Entity& entity_;
+        DateReading dates_;
         CachedStatement select_;
         qint64 lastPk_ = 0;
     };
 
-    Cursor scan() const { return Cursor(db_, entity_); }
+    Cursor scan() const { return Cursor(db_, entity_, dates_); }
     // The row `pk`, or none when there is no such row.
     std::optional<StoredRow> read(qint64 pk);
     // The row's version, or none when there is no such row.
@@ -61,6 +66,7 @@ public:
 private:
     Database& db_;
     const Entity& entity_;
+    DateReading dates_;
 };
 
 // A number that changes whenever another connection commits to the file.

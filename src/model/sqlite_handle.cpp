@@ -33,22 +33,26 @@ Database::~Database() {
     sqlite3_close_v2(db_);
 }
 
-CachedStatement Database::cached(const QByteArray& sql) {
-    CacheEntry& entry = cache_[sql];
+CachedStatement Database::cached(StatementKey key, const std::function<QByteArray()>& sql) {
+    CacheEntry& entry = cache_[key];
     if (!entry.statement) {
         try {
-            entry.statement = std::make_unique<Statement>(*this, sql.constData());
+            entry.statement = std::make_unique<Statement>(*this, sql().constData());
         } catch (...) {
-            cache_.erase(sql);
+            cache_.erase(key);
             throw;
         }
     }
     if (entry.onLoan)
         return CachedStatement(nullptr, nullptr,
-                               std::make_unique<Statement>(*this, sql.constData()));
+                               std::make_unique<Statement>(*this, sql().constData()));
     entry.statement->reset();
     entry.onLoan = true;
     return CachedStatement(entry.statement.get(), &entry.onLoan, nullptr);
+}
+
+CachedStatement Database::cached(const char* sql) {
+    return cached({sql}, [sql] { return QByteArray(sql); });
 }
 
 CachedStatement::CachedStatement(Statement* statement, bool* onLoan, std::unique_ptr<Statement> own)

@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QHashFunctions>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sqlite3.h>
@@ -28,14 +29,26 @@ public:
     // SQLite's (extended) result code behind the last StoreError thrown for this connection.
     int lastFailureCode() const { return lastFailure_; }
 
-    // The connection's statement for `sql`, prepared the first time that text is asked for and
-    // reused after (prepare-or-reset). Throws StoreError when it can't be prepared.
-    CachedStatement cached(const QByteArray& sql);
+    // What a cached statement is found by: an owner (an entity, or a fixed text itself) and a
+    // number that tells its statements apart.
+    struct StatementKey {
+        const void* owner;
+        quint64 part = 0;
+        bool operator==(const StatementKey&) const = default;
+    };
+    // The connection's statement for `key`, prepared from the text `sql()` makes the first time
+    // the key is asked for and reused after (prepare-or-reset). Throws StoreError when it can't
+    // be prepared.
+    CachedStatement cached(StatementKey key, const std::function<QByteArray()>& sql);
+    // The same for a fixed text, found by its address: `sql` must be a string literal.
+    CachedStatement cached(const char* sql);
 
 private:
     friend class CachedStatement;
-    struct SqlHash {
-        size_t operator()(const QByteArray& sql) const noexcept { return qHash(sql); }
+    struct KeyHash {
+        size_t operator()(const StatementKey& key) const noexcept {
+            return qHashMulti(0, key.owner, key.part);
+        }
     };
     struct CacheEntry {
         std::unique_ptr<Statement> statement;
@@ -44,7 +57,7 @@ private:
 
     sqlite3* db_ = nullptr;
     mutable int lastFailure_ = SQLITE_OK;
-    std::unordered_map<QByteArray, CacheEntry, SqlHash> cache_; // nodes stay put while on loan
+    std::unordered_map<StatementKey, CacheEntry, KeyHash> cache_; // nodes stay put while on loan
 };
 
 // Owns one prepared statement; values are always bound, never spliced into the text.

@@ -15,10 +15,10 @@ double toStoreSeconds(const QDateTime& date) {
     return double(date.toMSecsSinceEpoch() - referenceMsecs) / 1000.0;
 }
 
-std::optional<QDateTime> fromStoreSeconds(double seconds) {
+std::optional<QDateTime> fromStoreSeconds(double seconds, Qt::TimeSpec spec) {
     // Checked before it becomes an integer, so no value read from a file can overflow.
     if (!(seconds >= firstSeconds && seconds <= lastSeconds)) return std::nullopt; // NaN too
-    return QDateTime::fromMSecsSinceEpoch(std::llround(seconds * 1000.0) + referenceMsecs);
+    return QDateTime::fromMSecsSinceEpoch(std::llround(seconds * 1000.0) + referenceMsecs, spec);
 }
 
 } // namespace quillet

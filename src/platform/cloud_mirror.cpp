@@ -64,20 +64,26 @@ public:
     explicit Ledger(Database& db) : db_(db) {}
 
     std::optional<Mark> byRow(int entity, qint64 row) {
-        CachedStatement s = db_.cached(select("WHERE ZENT = ? AND ZROW = ?"));
+        CachedStatement s =
+            db_.cached("SELECT Z_PK, ZNAME, ZENT, ZROW, ZOPT, ZMODIFIED, ZAUTHOR, ZPENDING "
+                       "FROM Z_MIRRORRECORD WHERE ZENT = ? AND ZROW = ?");
         s->bind(1, qint64(entity));
         s->bind(2, row);
         return s->step() ? std::optional<Mark>(read(*s)) : std::nullopt;
     }
 
     std::optional<Mark> byName(const QString& name) {
-        CachedStatement s = db_.cached(select("WHERE ZNAME = ?"));
+        CachedStatement s =
+            db_.cached("SELECT Z_PK, ZNAME, ZENT, ZROW, ZOPT, ZMODIFIED, ZAUTHOR, ZPENDING "
+                       "FROM Z_MIRRORRECORD WHERE ZNAME = ?");
         s->bind(1, name);
         return s->step() ? std::optional<Mark>(read(*s)) : std::nullopt;
     }
 
     std::vector<Mark> pending() {
-        CachedStatement s = db_.cached(select("WHERE ZPENDING = 1 ORDER BY ZENT, ZROW"));
+        CachedStatement s =
+            db_.cached("SELECT Z_PK, ZNAME, ZENT, ZROW, ZOPT, ZMODIFIED, ZAUTHOR, ZPENDING "
+                       "FROM Z_MIRRORRECORD WHERE ZPENDING = 1 ORDER BY ZENT, ZROW");
         std::vector<Mark> marks;
         while (s->step())
             marks.push_back(read(*s));
@@ -131,12 +137,6 @@ public:
     }
 
 private:
-    static QByteArray select(const char* condition) {
-        return QByteArray("SELECT Z_PK, ZNAME, ZENT, ZROW, ZOPT, ZMODIFIED, ZAUTHOR, ZPENDING "
-                          "FROM Z_MIRRORRECORD ") +
-               condition;
-    }
-
     static Mark read(const Statement& s) {
         Mark mark;
         mark.id = s.integer(0);
@@ -158,7 +158,10 @@ class Rows {
 public:
     explicit Rows(Database& db) : db_(db) {}
 
-    EntityRows of(int index) const { return EntityRows(db_, *entities()[size_t(index)]); }
+    // Rows are only passed on here: their dates need no zone.
+    EntityRows of(int index) const {
+        return EntityRows(db_, *entities()[size_t(index)], DateReading::Utc);
+    }
     Database& database() const { return db_; }
 
     // The row as a JSON object of column name → value, or none when the row is gone.
@@ -229,7 +232,7 @@ private:
         }
         case ColumnType::Date:
             if (!v.isDouble() || !std::isfinite(v.toDouble())) return std::nullopt;
-            if (const auto date = fromStoreSeconds(v.toDouble())) return FieldValue(*date);
+            if (const auto date = fromStoreSeconds(v.toDouble(), Qt::UTC)) return FieldValue(*date);
             return FieldValue(); // beyond any calendar: none, as the store reads it
         }
         return std::nullopt;
@@ -337,7 +340,7 @@ bool markUnsentChanges(Database& db, Ledger& ledger, const QString& device) {
         };
         std::vector<Touched> touched;
         {
-            EntityRows::Cursor rows = EntityRows(db, entity).scan();
+            EntityRows::Cursor rows = EntityRows(db, entity, DateReading::Utc).scan();
             // Read from the index alone (ZENT, ZROW, ZOPT and the row id).
             CachedStatement marks = db.cached("SELECT ZROW, ZOPT, Z_PK FROM Z_MIRRORRECORD "
                                               "WHERE ZENT = ? AND ZROW IS NOT NULL ORDER BY ZROW");
