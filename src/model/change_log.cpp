@@ -58,6 +58,19 @@ std::optional<qint64> changedAt(Database& db, const Entity& entity, qint64 pk) {
     return s->step() ? std::optional<qint64>(s->integer(0)) : std::nullopt;
 }
 
+ChangeTimesInOrder::ChangeTimesInOrder(Database& db, const Entity& entity)
+    : select_(db.cached("SELECT ZROW, ZCHANGEDAT FROM Z_CHANGE WHERE ZENT = ? ORDER BY ZROW")) {
+    select_->bind(1, qint64(entity.number));
+    have_ = select_->step();
+}
+
+std::optional<qint64> ChangeTimesInOrder::at(qint64 pk) {
+    while (have_ && select_->integer(0) < pk)
+        have_ = select_->step();
+    if (have_ && select_->integer(0) == pk) return select_->integer(1);
+    return std::nullopt;
+}
+
 void forgetChange(Database& db, const Entity& entity, qint64 pk) {
     CachedStatement s = db.cached("DELETE FROM Z_CHANGE WHERE ZENT = ? AND ZROW = ?");
     s->bind(1, qint64(entity.number));

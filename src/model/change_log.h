@@ -1,11 +1,10 @@
 #pragma once
 #include "model/record.h"
+#include "model/sqlite_handle.h"
 #include <QtGlobal>
 #include <optional>
 
 namespace quillet {
-
-class Database;
 
 // When each record row last changed, kept in the store file itself (table Z_CHANGE) by
 // triggers on the record tables: every insert, update and delete of a row stamps the row's
@@ -23,6 +22,19 @@ void prepareChangeLog(Database& db);
 // When the row `pk` of `entity` last changed (was inserted, written or deleted), or none when
 // no write of it was recorded. Throws StoreError.
 std::optional<qint64> changedAt(Database& db, const Entity& entity, qint64 pk);
+
+// The stamps of one entity's rows read in row order, for a walk over many rows in that order
+// (one pass instead of a look-up per row). Holds a read open until it goes. Throws StoreError.
+class ChangeTimesInOrder {
+public:
+    ChangeTimesInOrder(Database& db, const Entity& entity);
+    // When the row `pk` last changed, or none; rows must be asked for in increasing order.
+    std::optional<qint64> at(qint64 pk);
+
+private:
+    CachedStatement select_;
+    bool have_ = false; // whether select_ stands on a row
+};
 
 // Lets go of the stamp of a row that is gone. Throws StoreError.
 void forgetChange(Database& db, const Entity& entity, qint64 pk);

@@ -332,15 +332,18 @@ bool markUnsentChanges(Database& db, Ledger& ledger, const QString& device) {
         const Entity& entity = *entities()[index];
         struct Row {
             qint64 pk, opt;
+            std::optional<qint64> changed;
         };
         std::vector<Row> fresh;
         struct Touched {
             Mark mark;
             qint64 row; // the row that changed or went away
+            std::optional<qint64> changed;
         };
         std::vector<Touched> touched;
         {
             EntityRows::Cursor rows = EntityRows(db, entity, DateReading::Utc).scan();
+            ChangeTimesInOrder times(db, entity); // asked in row order, as the walk goes
             // Read from the index alone (ZENT, ZROW, ZOPT and the row id).
             CachedStatement marks = db.cached("SELECT ZROW, ZOPT, Z_PK FROM Z_MIRRORRECORD "
                                               "WHERE ZENT = ? AND ZROW IS NOT NULL ORDER BY ZROW");
@@ -350,12 +353,12 @@ bool markUnsentChanges(Database& db, Ledger& ledger, const QString& device) {
                 const qint64 rowPk = haveRow ? rows.pk() : 0;
                 const qint64 markPk = haveMark ? marks->integer(0) : 0;
                 if (haveRow && (!haveMark || rowPk < markPk)) {
-                    fresh.push_back({rowPk, rows.version()});
+                    fresh.push_back({rowPk, rows.version(), times.at(rowPk)});
                     haveRow = rows.next();
                 } else if (haveMark && (!haveRow || markPk < rowPk)) {
                     Mark gone;
                     gone.id = marks->integer(2);
-                    touched.push_back({gone, markPk}); // row 0: deleted
+                    touched.push_back({gone, markPk, times.at(markPk)}); // row 0: deleted
                     haveMark = marks->step();
                 } else {
                     if (rows.version() != marks->integer(1)) {
@@ -363,15 +366,15 @@ bool markUnsentChanges(Database& db, Ledger& ledger, const QString& device) {
                         edited.id = marks->integer(2);
                         edited.row = rowPk;
                         edited.opt = rows.version();
-                        touched.push_back({edited, rowPk});
+                        touched.push_back({edited, rowPk, times.at(rowPk)});
                     }
                     haveRow = rows.next();
                     haveMark = marks->step();
                 }
             }
         }
-        for (auto& [mark, row] : touched) {
-            mark.modified = stamp(ledger.modified(mark.id), changedAt(db, entity, row));
+        for (auto& [mark, row, changed] : touched) {
+            mark.modified = stamp(ledger.modified(mark.id), changed);
             mark.author = device;
             mark.pending = true;
             ledger.write(mark);
@@ -383,7 +386,7 @@ bool markUnsentChanges(Database& db, Ledger& ledger, const QString& device) {
             mark.entity = entity.number;
             mark.row = row.pk;
             mark.opt = row.opt;
-            mark.modified = stamp(0, changedAt(db, entity, row.pk));
+            mark.modified = stamp(0, row.changed);
             mark.author = device;
             mark.pending = true;
             ledger.write(mark);

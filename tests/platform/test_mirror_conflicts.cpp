@@ -114,8 +114,16 @@ private slots:
             const TaskPtr task = withId(context, id);
             return copies == 1 && task->title() == title && task->isDone() == done;
         };
-        QVERIFY(test::waitUntil(
-            [&] { return settled(a->mainContext()) && settled(b->mainContext()); }, 5000));
+        auto state = [&](ModelContext& context) {
+            QStringList out;
+            for (const TaskPtr& t : context.tasks())
+                out << QStringLiteral("%1 done=%2").arg(t->title()).arg(t->isDone());
+            return out.join(QLatin1String(", "));
+        };
+        QVERIFY2(test::waitUntil(
+                     [&] { return settled(a->mainContext()) && settled(b->mainContext()); }, 5000),
+                 qPrintable(QStringLiteral("a: %1; b: %2")
+                                .arg(state(a->mainContext()), state(b->mainContext()))));
         QTest::qWait(300); // nothing flips back
         QVERIFY(settled(a->mainContext()));
         QVERIFY(settled(b->mainContext()));
