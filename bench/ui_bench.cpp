@@ -1,10 +1,18 @@
 // Times the pages over a five-year store (15,000 tasks, 10 dailies, 18,000 checks): building
-// each page for the current week as a tab visit does, and its own interactions. Offscreen;
-// each figure includes laying out and painting the page once.
+// each page for the current week as a tab visit does, and its own interactions (for Today: from
+// one record change to the page showing it). Offscreen; each figure includes laying out and
+// painting the page once.
 #include "five_year_store.h"
+#include "model/calendar.h"
 #include "model/local_zone.h"
 #include "model/model_container.h"
+#include "presentation/planner.h"
+#include "shell/window_shell.h"
 #include "views/insight/overview_view.h"
+#include "views/plan/day_column.h"
+#include "views/plan/today_list.h"
+#include "views/plan/today_view.h"
+#include "views/plan/week_view.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -62,6 +70,138 @@ void benchOverview(const ShellState& state, ModelContext& context) {
     std::printf("  (now at %d weeks back)\n", -page.offset());
 }
 
+constexpr double frameMs = 16;
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void reportSamples(const char* what, const std::vector<double>& ms) {
+    const double mid = median(ms);
+    std::printf("%-52s median %6.2f ms   max %6.2f ms   (aim <= %.0f ms: %s)\n", what, mid,
+                *std::max_element(ms.begin(), ms.end()), frameMs, mid <= frameMs ? "yes" : "NO");
+}
+
+// A day of the store with its usual eight tasks.
+QDateTime busyDay() {
+    return startOfDay(QDate(2020, 1, 6).addDays(1700));
+}
+
+// The Today tab in a window shell over the window's planner, as the program runs it: every
+// change of the context makes the planner evaluate (sweep, carry-over, leftovers, today's
+// tasks) and hand the shell its state. A toggle of one of the day's tasks is timed until the
+// page has moved its row and drawn the window.
+void benchToday(ModelContext& context) {
+    const QDateTime today = busyDay();
+    Planner planner(context, today);
+    WindowShell shell(planner);
+    shell.resize(1180, 780);
+    shell.setTab(Tab::today);
+    shell.show();
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    auto* page = qobject_cast<TodayView*>(shell.page(Tab::today));
+    if (!page || page->parts().dayList.empty()) {
+        std::printf("Today: no page or no tasks on %s\n", qPrintable(today.toString()));
+        return;
+    }
+    std::printf("Today: %zu tasks on the day, %zu in the store\n", page->parts().dayList.size(),
+                context.tasks().size());
+
+    std::vector<double> stateMs, shownMs;
+    QElapsedTimer timer;
+    for (int round = 0; round < 40; ++round) {
+        const TaskPtr task = page->parts().dayList[size_t(round) % page->parts().dayList.size()];
+        const bool wasDone = task->isDone();
+        // The page has taken the change in once the task stands in the other part of the day.
+        const auto shows = [&] {
+            const TaskList& done = page->parts().done;
+            const bool inDone = std::find(done.begin(), done.end(), task) != done.end();
+            return inDone != wasDone && page->list()->rowFor(task.get());
+        };
+        timer.start();
+        task->toggle(today.addSecs(3600 * 12));
+        while (!shows())
+            QCoreApplication::processEvents();
+        stateMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+        shell.repaint();
+        shownMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    reportSamples("Today: toggle to the page's new state", stateMs);
+    reportSamples("Today: toggle to the window drawn", shownMs);
+
+    std::vector<double> buildMs;
+    for (int round = 0; round < 10; ++round) {
+        timer.start();
+        auto* fresh = new TodayView;
+        ShellState state;
+        state.tasks = context.tasks();
+        state.today = today;
+        fresh->setState(state, context);
+        fresh->resize(shell.size());
+        fresh->grab();
+        buildMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+        delete fresh;
+    }
+    reportSamples("Today: build and draw the page", buildMs);
+}
+
+// The Week tab in a window shell over the planner: one change of a task of the day timed until
+// the board shows it (its column made again) and the window is drawn; and building the board
+// as a visit of the tab does.
+void benchWeek(ModelContext& context) {
+    const QDateTime today = busyDay();
+    Planner planner(context, today);
+    WindowShell shell(planner);
+    shell.resize(1180, 780);
+    shell.setTab(Tab::week);
+    shell.show();
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    auto* page = qobject_cast<WeekView*>(shell.page(Tab::week));
+    const TaskList day = tasks(today, context.tasks());
+    if (!page || day.empty()) {
+        std::printf("Week: no page or no tasks on %s\n", qPrintable(today.toString()));
+        return;
+    }
+    const auto columnOf = [&](const QDateTime& d) -> DayColumn* {
+        for (DayColumn* column : page->columns())
+            if (column->day() && sameInstant(*column->day(), d)) return column;
+        return nullptr;
+    };
+    std::vector<double> stateMs, shownMs;
+    QElapsedTimer timer;
+    for (int round = 0; round < 40; ++round) {
+        const TaskPtr task = day[size_t(round) % day.size()];
+        DayColumn* before = columnOf(today);
+        timer.start();
+        task->setPriority(1 + (task->priority() % 10));
+        while (columnOf(today) == before)
+            QCoreApplication::processEvents();
+        stateMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+        shell.repaint();
+        shownMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    reportSamples("Week: change to the board's new column", stateMs);
+    reportSamples("Week: change to the window drawn", shownMs);
+
+    std::vector<double> buildMs;
+    for (int round = 0; round < 10; ++round) {
+        timer.start();
+        auto* fresh = new WeekView;
+        ShellState state;
+        state.tasks = context.tasks();
+        state.today = today;
+        fresh->setState(state, context);
+        fresh->resize(shell.size());
+        fresh->grab();
+        buildMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+        delete fresh;
+    }
+    reportSamples("Week: build and draw the board", buildMs);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -70,6 +210,8 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Quillet"));
+    QApplication::setApplicationName(QStringLiteral("Quillet"));
 
     auto container =
         std::make_unique<ModelContainer>(home.filePath(QStringLiteral("Fernly.store")));
@@ -87,5 +229,7 @@ int main(int argc, char** argv) {
                 state.dailies.size(), state.checks.size());
 
     benchOverview(state, context);
+    benchToday(context);
+    benchWeek(context);
     return 0;
 }

@@ -7,4 +7,8 @@ namespace quillet {
 // in TZ makes it read the file once. Call before the first date is converted.
 void readLocalZoneOnce();
 
+// Reads the system zone file again (after readLocalZoneOnce), so a changed system time zone
+// takes effect; does nothing when the zone was set from outside in TZ.
+void rereadLocalZone();
+
 } // namespace quillet

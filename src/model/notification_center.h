@@ -4,7 +4,8 @@
 
 namespace quillet {
 
-// A one-shot local notification that fires when the calendar reaches `date` at hour:minute.
+// A local notification that fires when the calendar reaches `date` at hour:minute; a repeating
+// one fires again on the same weekday and time every week after.
 struct NotificationRequest {
     QString identifier;
     QString title;
@@ -13,6 +14,7 @@ struct NotificationRequest {
     QDate date;
     int hour = 0;
     int minute = 0;
+    bool repeatsWeekly = false;
     bool operator==(const NotificationRequest&) const = default;
 };
 

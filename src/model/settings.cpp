@@ -19,11 +19,17 @@ Settings& Settings::shared() {
 
 QVariant Settings::defaultValue(const QString& key) {
     static const QHash<QString, QVariant> defaults{
-        {SettingsKey::iCloudSync, false},     {SettingsKey::dailyEnabled, false},
-        {SettingsKey::morningMinutes, -1},    {SettingsKey::eveningMinutes, -1},
-        {SettingsKey::soundOn, true},         {SettingsKey::resetWeekday, 1},
-        {SettingsKey::checkForUpdates, true}, {SettingsKey::tab, 0},
-        {SettingsKey::plannedWeek, 0.0},      {SettingsKey::lastUpdateCheck, 0.0},
+        {SettingsKey::iCloudSync, false},
+        {SettingsKey::dailyEnabled, false},
+        {SettingsKey::morningMinutes, -1},
+        {SettingsKey::eveningMinutes, -1},
+        {SettingsKey::soundOn, true},
+        {SettingsKey::resetWeekday, 1},
+        {SettingsKey::checkForUpdates, true},
+        {SettingsKey::tab, 0},
+        {SettingsKey::plannedWeek, 0.0},
+        {SettingsKey::lastUpdateCheck, 0.0},
+        {SettingsKey::lastBackupDay, QString()},
     };
     return defaults.value(key);
 }
@@ -94,6 +100,13 @@ double Settings::plannedWeek() const {
 void Settings::setPlannedWeek(double weekStart) {
     setValue(SettingsKey::plannedWeek, weekStart);
 }
+QString Settings::lastBackupDay() const {
+    return value(SettingsKey::lastBackupDay).toString();
+}
+void Settings::setLastBackupDay(const QString& day) {
+    setValue(SettingsKey::lastBackupDay, day);
+}
+
 double Settings::lastUpdateCheck() const {
     return value(SettingsKey::lastUpdateCheck).toDouble();
 }

@@ -18,6 +18,7 @@ struct SettingsKey {
     static constexpr QLatin1String tab{"macTab"}; // the name it has always had in the file
     static constexpr QLatin1String plannedWeek{"plannedWeek"};
     static constexpr QLatin1String lastUpdateCheck{"lastUpdateCheck"};
+    static constexpr QLatin1String lastBackupDay{"lastBackupDay"};
 };
 
 // The user defaults: one QSettings (INI) file. Every write goes through here so readers can
@@ -63,6 +64,9 @@ public:
     // or not a number.
     double lastUpdateCheck() const;
     void setLastUpdateCheck(double secondsSince1970);
+    // The local day ("2025-03-04") of the last daily backup that succeeded; empty when none.
+    QString lastBackupDay() const;
+    void setLastBackupDay(const QString& day);
 
     // The raw stored value, or the key's default when absent (an invalid QVariant when the key
     // has no default).

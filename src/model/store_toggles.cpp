@@ -5,9 +5,7 @@
 
 namespace quillet {
 
-namespace {
-
-void editAgainstFile(ModelContext& context, const std::function<void()>& edit) {
+void editAgainstStore(ModelContext& context, const std::function<void()>& edit) {
     bool edited = false;
     try {
         context.readModifyWrite([&] {
@@ -20,23 +18,21 @@ void editAgainstFile(ModelContext& context, const std::function<void()>& edit) {
     }
 }
 
-} // namespace
-
 void toggleTaskInStore(const TaskPtr& task, const QDateTime& at) {
     ModelContext* context = task->context();
     if (!context) {
         task->toggle(at);
         return;
     }
-    editAgainstFile(*context, [&] {
+    editAgainstStore(*context, [&] {
         if (task->context()) task->toggle(at); // unless another program deleted it meanwhile
     });
 }
 
 void toggleDailyInStore(ModelContext& context, const DailyTask& daily, const QDateTime& day) {
     // A copy of the marks: the rule deletes from the context while it walks them.
-    editAgainstFile(context,
-                    [&] { toggleDaily(daily, day, CheckList(context.checks()), context); });
+    editAgainstStore(context,
+                     [&] { toggleDaily(daily, day, CheckList(context.checks()), context); });
 }
 
 } // namespace quillet

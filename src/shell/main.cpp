@@ -1,5 +1,4 @@
 #include "model/local_zone.h"
-#include "services/updates.h"
 #include "shell/desktop_appearance.h"
 #include "shell/quillet_app.h"
 #include "shell/quit_on_signals.h"
@@ -18,7 +17,8 @@ int main(int argc, char** argv) {
     const auto appearance = quillet::followDesktopAppearance();
 
     quillet::QuilletApp quillet; // ends the process when the store can't be opened
+    // The launch and each day refresh check for updates when due, quietly unless one exists.
+    quillet.enableAutomaticUpdateChecks();
     quillet.showMainWindow();
-    quillet.updates().checkIfDue(); // at most once a day; quiet unless a newer build exists
     return app.exec();
 }

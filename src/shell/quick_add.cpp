@@ -99,8 +99,12 @@ QuickAdd::QuickAdd(const QDateTime& today, int weekStart, bool defaultsToWeek, A
         refreshChips();
         update();
     });
-    // The title field takes the focus shortly after the panel appears.
-    QTimer::singleShot(60, field_, [this] { field_->setFocus(Qt::OtherFocusReason); });
+    // The title field takes the focus shortly after the panel appears, unless the panel is
+    // already on its way out (closed at once): the focus has gone back to the page then.
+    QTimer::singleShot(60, field_, [this] {
+        if (!testAttribute(Qt::WA_TransparentForMouseEvents))
+            field_->setFocus(Qt::OtherFocusReason);
+    });
     field_->setFocus(Qt::OtherFocusReason);
 }
 

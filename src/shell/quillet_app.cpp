@@ -1,10 +1,16 @@
 #include "shell/quillet_app.h"
 #include "model/settings.h"
 #include "model/store_error.h"
+#include "platform/day_watcher.h"
+#include "platform/desktop_notification_center.h"
+#include "presentation/day_jobs.h"
 #include "services/backup.h"
+#include "services/updates.h"
 #include "shell/main_window.h"
+#include "shell/root_view.h"
 #include "shell/settings_window.h"
 #include "shell/update_alerts.h"
+#include "shell/window_phases.h"
 #include "shell/window_placement.h"
 #include <QCoreApplication>
 #include <cstdio>
@@ -25,7 +31,10 @@ std::unique_ptr<ModelContainer> QuilletApp::openContainer(bool sync) {
 QuilletApp::QuilletApp()
     : updateAlerts_(std::make_unique<UpdateAlerts>()),
       updates_(new Updates(*updateAlerts_, Updates::defaultBaseUrl(),
-                           Updates::defaultDownloadPath(), this)) {
+                           Updates::defaultDownloadPath(), this)),
+      notifications_(
+          std::make_unique<DesktopNotificationCenter>(DesktopNotificationCenter::defaultFile())),
+      dayWatcher_(new DayWatcher({}, true, this)) {
     Settings& settings = Settings::shared();
     sync_ = settings.iCloudSync();
     container_ = openContainer(sync_);
@@ -64,11 +73,30 @@ MainWindow* QuilletApp::showMainWindow() {
                 [this] { updates_->check(false); });
         updateAlerts_->setParentWindow(mainWindow_);
         connect(this, &QuilletApp::containerReplaced, mainWindow_, &MainWindow::setContext);
+        startDayJobs();
     }
     mainWindow_->show();
     mainWindow_->raise();
     mainWindow_->activateWindow();
     return mainWindow_;
+}
+
+void QuilletApp::startDayJobs() {
+    Planner* planner = mainWindow_->rootView()->planner();
+    DayJobs::Services services;
+    services.backup = [] { Backup::make(); };
+    services.checkForUpdates = [this] {
+        if (automaticUpdateChecks_) updates_->checkIfDue();
+    };
+    dayJobs_ = new DayJobs(container_->mainContext(), *notifications_, services, {}, mainWindow_);
+    connect(planner, &Planner::stateChanged, dayJobs_, &DayJobs::stateChanged);
+    connect(dayJobs_, &DayJobs::todayChanged, planner, &Planner::setToday);
+    connect(dayWatcher_, &DayWatcher::dayChanged, dayJobs_, &DayJobs::refreshDay);
+    connect(dayWatcher_, &DayWatcher::woke, dayJobs_, &DayJobs::refreshDay);
+    connect(new WindowPhases(mainWindow_), &WindowPhases::phaseChanged, dayJobs_,
+            &DayJobs::phaseChanged);
+    connect(this, &QuilletApp::containerReplaced, dayJobs_, &DayJobs::setContext);
+    dayJobs_->start(planner->state()); // the launch check and the first reminders
 }
 
 void QuilletApp::showSettings() {

@@ -1,11 +1,14 @@
 #pragma once
 #include "platform/mirrored_container.h"
+#include "presentation/day_jobs.h"
 #include <QObject>
 #include <QPointer>
 #include <memory>
 
 namespace quillet {
 
+class DayWatcher;
+class DesktopNotificationCenter;
 class MainWindow;
 class SettingsWindow;
 class UpdateAlerts;
@@ -29,17 +32,31 @@ public:
     // The update check: "Check for Updates…" asks it, the launch and the day refresh let it
     // check when due.
     Updates& updates() { return *updates_; }
+    // Lets the launch and the day refresh look for updates when due (off for in-process tests).
+    void enableAutomaticUpdateChecks() { automaticUpdateChecks_ = true; }
+    // The reminders waiting to be shown on the desktop.
+    DesktopNotificationCenter& notifications() { return *notifications_; }
+    // The jobs of the main window that follow the clock; null while there is no main window.
+    DayJobs* dayJobs() const { return dayJobs_; }
+    DayWatcher& dayWatcher() { return *dayWatcher_; }
 
 signals:
     void containerReplaced(quillet::ModelContext& context);
 
 private:
+    // The main window's jobs that follow the clock, the system and its own phases.
+    void startDayJobs();
+
     std::unique_ptr<ModelContainer> container_;
     bool sync_ = false;
     QPointer<MainWindow> mainWindow_;
     QPointer<SettingsWindow> settingsWindow_;
     std::unique_ptr<UpdateAlerts> updateAlerts_;
     Updates* updates_;
+    bool automaticUpdateChecks_ = false;
+    std::unique_ptr<DesktopNotificationCenter> notifications_;
+    DayWatcher* dayWatcher_;
+    QPointer<DayJobs> dayJobs_;
 };
 
 } // namespace quillet

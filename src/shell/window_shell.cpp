@@ -60,6 +60,13 @@ void WindowShell::updateDock() {
     if (quickAdd_) quickAdd_->raise();
 }
 
+void WindowShell::adopt(TabPage* page) {
+    connect(page, &TabPage::chimeRequested, this, [](bool bloom) { Chime::shared().play(bloom); });
+    connect(page, &TabPage::newItemRequested, this, &WindowShell::newItem);
+    connect(page, &TabPage::spreadWeekRequested, planner_, &Planner::spreadWeek);
+    connect(page, &TabPage::replanWeekRequested, planner_, &Planner::replanWeek);
+}
+
 void WindowShell::setState(const ShellState& state) {
     const bool firstState = !shown_;
     const bool dailyOnChangedNow = firstState || state.dailyOn != state_.dailyOn;
@@ -92,15 +99,11 @@ void WindowShell::showPage() {
         page_->deleteLater();
     }
     page_ = makePage(tab_, this);
-    playChimes(page_);
+    adopt(page_);
     page_->setGeometry(rect());
     if (shown_ && planner_->context()) page_->setState(state_, *planner_->context());
     page_->show();
     page_->lower(); // under the dock and the quick-add panel
-}
-
-void WindowShell::playChimes(TabPage* page) {
-    connect(page, &TabPage::chimeRequested, this, [](bool bloom) { Chime::shared().play(bloom); });
 }
 
 FocusedValues WindowShell::focusedValues() {
@@ -142,6 +145,8 @@ void WindowShell::closeQuickAdd() {
     adding_ = false;
     // The panel fades out on its own; the shell is done with it now.
     if (quickAdd_) fadeOutAndDelete(std::exchange(quickAdd_, nullptr), panelFadeMs);
+    // The page's keys work again at once (the Today list's arrows and space).
+    if (page_) page_->setFocus(Qt::OtherFocusReason);
     emit addingChanged(false);
 }
 

@@ -52,10 +52,12 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    // Connects what a page asks of the shell: sounds and the new-item action.
+    void adopt(TabPage* page);
     void setState(const ShellState& state);
     void showPage();
-    // Plays the sounds a page asks for.
-    void playChimes(TabPage* page);
+    // What the pages may ask of the shell.
+    ShellActions pageActions();
     void updateDock();
     void layoutOverlays();
 

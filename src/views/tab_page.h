@@ -14,8 +14,13 @@ public:
     virtual void addRequested() {}
 
 signals:
-    // Asks for the ding (false) or the bloom (true); the shell plays it.
+    // The page asks the shell for a sound: the bloom, or else the ding.
     void chimeRequested(bool bloom);
+    // The page asks the shell for its new-item action (quick add).
+    void newItemRequested();
+    // The page asks the shell to spread the Unplanned tasks, or to re-plan the week.
+    void spreadWeekRequested();
+    void replanWeekRequested();
 };
 
 } // namespace quillet

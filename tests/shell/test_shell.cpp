@@ -11,7 +11,9 @@
 #include "shell/root_view.h"
 #include "shell/window_shell.h"
 #include "test_support.h"
+#include "views/plan/empty_day.h"
 #include "views/plan/review_sheet.h"
+#include "views/plan/today_view.h"
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
@@ -144,6 +146,28 @@ private slots:
         QVERIFY(shell->page());
         QCOMPARE(shell->page()->parentWidget(), shell);
         QVERIFY(test::waitUntil([&] { return shell->findChildren<TabPage*>().size() == 1; }));
+    }
+
+    void todayPageOpensQuickAddAndGetsTheKeysBackAfterIt() {
+        RootView root(context(), wednesday);
+        root.resize(1000, 700);
+        root.show();
+        QVERIFY(QTest::qWaitForWindowActive(&root));
+        WindowShell* shell = root.shell();
+        auto* today = qobject_cast<TodayView*>(shell->page());
+        QVERIFY(today);
+        QVERIFY(today->emptyDay());
+        QTest::mouseClick(today->emptyDay()->addButton(), Qt::LeftButton);
+        QVERIFY(shell->isAdding());
+        QVERIFY(test::waitUntil(
+            [&] { return shell->quickAddPanel()->isAncestorOf(QApplication::focusWidget()); }));
+        shell->planner().addTask(QStringLiteral("Buy milk"), 8, wednesday);
+        shell->closeQuickAdd();
+        QVERIFY(test::waitUntil([&] { return !today->parts().dayList.empty(); }));
+        QVERIFY(today->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_3);
+        QCOMPARE(context().tasks().at(0)->priority(), 3);
     }
 
     void storedTabOutsideRangeOrDailyWhileOffOpensToday_data() {

@@ -45,7 +45,7 @@ protected:
 // Child mode: opens the program's store, makes one change that autosave will not write, and
 // runs the event loop until a signal ends it. With "--review" a leftover from before this week
 // brings up the review first, and a window that refuses to close is open beside it. With
-// "--refuse-writes", the store refuses every new task meanwhile, as a full disk would.
+// "--refuse-writes" the store refuses every new task meanwhile, as a full disk would.
 int runChild(int argc, char** argv, bool review) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quillet"));
@@ -54,15 +54,15 @@ int runChild(int argc, char** argv, bool review) {
     QuilletApp quillet;
     ModelContext& context = quillet.container().mainContext();
     context.setAutosaveDelay(0);
+    if (app.arguments().contains(QStringLiteral("--refuse-writes")))
+        Database(quillet.container().path(), Database::Mode::ReadWrite)
+            .exec("CREATE TRIGGER refuse BEFORE INSERT ON ZTODOTASK "
+                  "BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
     if (review) {
         const QDateTime longAgo = QDate::currentDate().addDays(-10).startOfDay();
         context.insert(std::make_shared<TodoTask>(QStringLiteral("Leftover"), 5, longAgo, longAgo));
         context.save();
     }
-    if (app.arguments().contains(QStringLiteral("--refuse-writes")))
-        Database(quillet.container().path(), Database::Mode::ReadWrite)
-            .exec("CREATE TRIGGER refuse BEFORE INSERT ON ZTODOTASK "
-                  "BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
     context.insert(std::make_shared<TodoTask>(QStringLiteral("Unsaved at the signal")));
     MainWindow* window = quillet.showMainWindow();
     Stubborn stubborn;

@@ -18,6 +18,7 @@ public:
         dir_.reset();
     }
     ModelContext& context() { return container_->mainContext(); }
+    const QString& path() const { return container_->path(); }
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;

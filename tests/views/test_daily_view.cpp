@@ -2,6 +2,7 @@
 // sounds, the keys and menus over the selection, the add field and dragging rows.
 #include "daily_fixture.h"
 #include "look/page_header.h"
+#include "look/progress_line.h"
 #include "look/sheet_host.h"
 #include "model/model_container.h"
 #include "model/settings.h"
@@ -15,7 +16,6 @@
 #include "views/insight/daily_row.h"
 #include "views/insight/daily_texts.h"
 #include "views/insight/daily_view.h"
-#include "views/insight/progress_line.h"
 #include "views/insight/row_list.h"
 #include "views/insight/streak_label.h"
 #include "views/plan/check_circle.h"
@@ -224,6 +224,21 @@ private slots:
         QVERIFY(!doneToday(c));
         settle();
         QCOMPARE(chimes.count(), 0);
+    }
+
+    void aTickStartsFromTheMarksAnotherProgramJustWrote() {
+        DailyPtr walk = insertDaily(context(), "Walk", 0);
+        context().save();
+        feed();
+        { // another program ticks it; this window has not looked at the file since
+            ModelContainer other(store.path());
+            insertCheck(other.mainContext(), other.mainContext().dailies().at(0), dailyToday);
+            other.mainContext().save();
+        }
+        select({walk});
+        QTest::keyClick(view->list(), Qt::Key_Space);
+        QVERIFY(!doneToday(walk)); // the tick undid the other one, rather than adding a second
+        QCOMPARE(ModelContainer(store.path()).mainContext().checks().size(), size_t(0));
     }
 
     void spaceWithNothingSelectedIsPassedOn() {

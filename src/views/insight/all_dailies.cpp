@@ -6,7 +6,7 @@
 #include "views/insight/daily_editor.h"
 #include "views/insight/daily_glyphs.h"
 #include "views/insight/row_list.h"
-#include "views/insight/sheet_bar.h"
+#include "views/plan/sheet_bar.h"
 #include "views/insight/sheet_presenter.h"
 #include "views/insight/sheet_section.h"
 #include <QKeyEvent>
@@ -63,7 +63,8 @@ private:
 } // namespace
 
 AllDailies::AllDailies(ModelContext& context, QWidget* parent)
-    : QWidget(parent), context_(&context), bar_(new SheetBar(QStringLiteral("All Dailies"))),
+    : QWidget(parent), context_(&context), done_(quillet::doneButton([this] { emit dismissRequested(); })),
+      bar_(new SheetBar(QStringLiteral("All Dailies"), nullptr, done_)),
       list_(new RowList(RowList::SelectionMode::single)),
       empty_(new QLabel(QStringLiteral("No dailies yet."))) {
     setAccessibleName(QStringLiteral("All Dailies"));
@@ -100,7 +101,6 @@ AllDailies::AllDailies(ModelContext& context, QWidget* parent)
     // Added last, so the list comes first for Tab and the arrow keys work at once.
     column->insertWidget(0, bar_);
 
-    connect(bar_, &SheetBar::doneClicked, this, &AllDailies::dismissRequested);
     connect(list_, &RowList::activated, this, [this](const QUuid& id) {
         if (DailyPtr daily = dailyWithId(id)) edit(daily);
     });
@@ -132,7 +132,7 @@ DailyEditor* AllDailies::editor() const {
 }
 
 QPushButton* AllDailies::doneButton() const {
-    return bar_->doneButton();
+    return done_;
 }
 
 void AllDailies::setDailies(const DailyList& dailies) {

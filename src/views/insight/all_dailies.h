@@ -57,6 +57,7 @@ private:
 
     QPointer<ModelContext> context_;
     DailyList listed_;
+    QPushButton* done_;
     class SheetBar* bar_;
     RowList* list_;
     QLabel* empty_;

@@ -3,7 +3,7 @@
 #include "look/text_style.h"
 #include "model/daily_rules.h"
 #include "views/insight/daily_glyphs.h"
-#include "views/insight/sheet_bar.h"
+#include "views/plan/sheet_bar.h"
 #include "views/insight/sheet_section.h"
 #include "views/insight/weekday_chips.h"
 #include <QHBoxLayout>
@@ -76,7 +76,8 @@ DailyEditor::DailyEditor(DailyPtr daily, ModelContext& context, QWidget* parent)
     : QWidget(parent), daily_(std::move(daily)), context_(&context), title_(new GrowingTextField),
       chips_(new WeekdayChips), footer_(plainLabel(QString())),
       delete_(new QPushButton(QStringLiteral("Delete Daily"))),
-      bar_(new SheetBar(QStringLiteral("Edit Daily"))) {
+      done_(quillet::doneButton([this] { emit dismissRequested(); })),
+      bar_(new SheetBar(QStringLiteral("Edit Daily"), nullptr, done_)) {
     setAccessibleName(QStringLiteral("Edit Daily"));
 
     auto* titleSection = new SheetSection;
@@ -127,7 +128,6 @@ DailyEditor::DailyEditor(DailyPtr daily, ModelContext& context, QWidget* parent)
         footer_->setText(daily_->repeatSummary());
     });
     connect(delete_, &QPushButton::clicked, this, &DailyEditor::deleteAndDismiss);
-    connect(bar_, &SheetBar::doneClicked, this, &DailyEditor::dismissRequested);
 
     Palette::follow(this, [this, repeatsHeader, titleLabel] {
         const QString secondary = QStringLiteral("color: %1;").arg(Palette::inkSecondary().name());
@@ -150,7 +150,7 @@ QString DailyEditor::footer() const {
 }
 
 QPushButton* DailyEditor::doneButton() const {
-    return bar_->doneButton();
+    return done_;
 }
 
 void DailyEditor::refresh() {

@@ -47,6 +47,7 @@ private:
     WeekdayChips* chips_;
     QLabel* footer_;
     QPushButton* delete_;
+    QPushButton* done_;
     class SheetBar* bar_;
 };
 

@@ -2,14 +2,15 @@
 #include "look/hint.h"
 #include "look/page_header.h"
 #include "look/palette.h"
+#include "look/progress_line.h"
 #include "model/daily_rules.h"
+#include "model/store_toggles.h"
 #include "model/streaks.h"
 #include "views/insight/all_dailies.h"
 #include "views/insight/daily_editor.h"
 #include "views/insight/daily_glyphs.h"
 #include "views/insight/daily_row.h"
 #include "views/insight/daily_texts.h"
-#include "views/insight/progress_line.h"
 #include "views/insight/row_list.h"
 #include "views/insight/sheet_presenter.h"
 #include "views/insight/sheet_section.h"
@@ -259,9 +260,12 @@ void DailyView::toggle(const DailyList& dailies) {
             emit chimeRequested(false);
             break;
         }
-    // The live checks, so that toggles in quick succession see each other.
-    for (const DailyPtr& daily : dailies)
-        toggleDaily(*daily, today_, CheckList(context_->checks()), *context_);
+    // The live checks, brought up to date with the file, so that toggles in quick succession
+    // and toggles by other programs see each other.
+    editAgainstStore(*context_, [&] {
+        for (const DailyPtr& daily : dailies)
+            toggleDaily(*daily, today_, CheckList(context_->checks()), *context_);
+    });
 }
 
 void DailyView::remove(const DailyList& dailies) {

@@ -28,6 +28,12 @@ void PriorityBadge::setPriority(qint64 priority) {
     update();
 }
 
+void PriorityBadge::setOpacity(qreal opacity) {
+    if (opacity == opacity_) return;
+    opacity_ = opacity;
+    update();
+}
+
 QFont PriorityBadge::numberFont() const {
     return textFont(TextStyle::footnote, QFont::DemiBold);
 }
@@ -41,6 +47,7 @@ QSize PriorityBadge::sizeHint() const {
 void PriorityBadge::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(opacity_);
     const QColor tint = priorityTint(priority_);
     QColor back = tint;
     back.setAlphaF(0.1f);

@@ -12,6 +12,9 @@ public:
     qint64 priority() const { return priority_; }
     void setPriority(qint64 priority);
     QString text() const { return QString::number(priority_); }
+    // The whole badge drawn at this opacity (a done row shows it at half).
+    void setOpacity(qreal opacity);
+    qreal opacity() const { return opacity_; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -22,6 +25,7 @@ protected:
 private:
     QFont numberFont() const;
     qint64 priority_;
+    qreal opacity_ = 1;
 };
 
 } // namespace quillet

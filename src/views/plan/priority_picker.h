@@ -18,6 +18,7 @@ public:
     void setPriority(int priority);
 
     QSlider* slider() const { return slider_; }
+    QLabel* label() const { return label_; }
     QString numberText() const;
 
     // The value a slider position stands for: the nearest whole number, halves away from zero.

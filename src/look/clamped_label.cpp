@@ -1,0 +1,119 @@
+#include "look/clamped_label.h"
+#include <QEvent>
+#include <QPainter>
+#include <QTextLayout>
+
+namespace quillet {
+
+ClampedLabel::ClampedLabel(const QString& text, int maxLines, QWidget* parent)
+    : QWidget(parent), text_(text), maxLines_(std::max(1, maxLines)) {
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setAccessibleName(text_);
+}
+
+void ClampedLabel::setText(const QString& text) {
+    if (text == text_) return;
+    text_ = text;
+    setAccessibleName(text_);
+    updateGeometry();
+    update();
+}
+
+void ClampedLabel::setColor(const QColor& color) {
+    if (color == color_) return;
+    color_ = color;
+    update();
+}
+
+void ClampedLabel::setStruckOut(bool struck) {
+    if (struck == isStruckOut()) return;
+    QFont f = font();
+    f.setStrikeOut(struck);
+    setFont(f);
+}
+
+ClampedLabel::Layout ClampedLabel::layoutAt(int width) const {
+    Layout result;
+    if (text_.isEmpty() || width <= 0) return result;
+    QString text = text_;
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(text, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qsizetype consumed = 0;
+    qsizetype lastStart = 0;
+    while (result.lines.size() < maxLines_) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(width);
+        QString piece = text.mid(line.textStart(), line.textLength());
+        if (piece.endsWith(QChar::LineSeparator)) piece.chop(1);
+        result.lines << piece;
+        lastStart = line.textStart();
+        consumed = line.textStart() + line.textLength();
+    }
+    layout.endLayout();
+    if (consumed < text.size() && !result.lines.isEmpty()) {
+        // The last line takes the rest of the text, elided to the width.
+        QString rest = text.mid(lastStart);
+        rest.replace(QChar::LineSeparator, QLatin1Char(' '));
+        result.lines.back() =
+            QFontMetrics(font()).elidedText(rest.trimmed(), Qt::ElideRight, width);
+        result.elided = true;
+    }
+    return result;
+}
+
+QStringList ClampedLabel::lines(int width) const {
+    return layoutAt(width).lines;
+}
+
+bool ClampedLabel::isElided() const {
+    return layoutAt(width()).elided;
+}
+
+int ClampedLabel::heightForWidth(int width) const {
+    const QFontMetrics fm(font());
+    const qsizetype n = std::max<qsizetype>(1, layoutAt(width).lines.size());
+    return int(n) * fm.lineSpacing() - fm.leading();
+}
+
+QSize ClampedLabel::sizeHint() const {
+    const QFontMetrics fm(font());
+    int widest = 0;
+    for (const QString& line : text_.split(QLatin1Char('\n')))
+        widest = std::max(widest, fm.horizontalAdvance(line));
+    const int w = std::max(widest, fm.averageCharWidth() * 4);
+    return QSize(w, heightForWidth(w));
+}
+
+QSize ClampedLabel::minimumSizeHint() const {
+    const QFontMetrics fm(font());
+    return QSize(fm.averageCharWidth() * 4, fm.height());
+}
+
+void ClampedLabel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setFont(font());
+    p.setPen(color_.isValid() ? color_ : palette().color(QPalette::WindowText));
+    const QFontMetrics fm(font());
+    int y = fm.ascent();
+    for (const QString& line : layoutAt(width()).lines) {
+        p.drawText(QPointF(0, y), line);
+        y += fm.lineSpacing();
+    }
+}
+
+void ClampedLabel::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) {
+        updateGeometry();
+        update();
+    }
+    QWidget::changeEvent(event);
+}
+
+} // namespace quillet

@@ -1,0 +1,285 @@
+#include "views/plan/day_column.h"
+#include "look/palette.h"
+#include "look/tabular_digits.h"
+#include "look/text_style.h"
+#include "views/plan/week_board.h"
+#include <QDragEnterEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace quillet {
+
+namespace {
+constexpr qreal cornerRadius = 16;
+constexpr int padding = 12;
+constexpr int headerHeight = 30;
+constexpr int cardSpacing = 6;
+constexpr qreal pastOpacity = 0.6;
+constexpr int emptyBoxHeight = 64;
+constexpr size_t cardBatch = 40;     // cards made at once; more follow as the column scrolls
+constexpr int moreCardsMargin = 300; // px from the end of a column that bring the next batch
+
+QLabel* label(const QString& text, const QFont& font, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setFont(font);
+    return l;
+}
+
+void setColor(QWidget* widget, const QColor& color) {
+    QPalette p = widget->palette();
+    p.setColor(QPalette::WindowText, color);
+    widget->setPalette(p);
+}
+
+// The white "Today" text on an accent capsule.
+class Capsule : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Palette::accent());
+        const qreal radius = height() / 2.0;
+        p.drawRoundedRect(QRectF(rect()), radius, radius);
+        p.end();
+        QLabel::paintEvent(event);
+    }
+};
+
+QFont tabular(const QFont& font) {
+    return withTabularDigits(font);
+}
+
+// The dashed box of a column without tasks.
+class EmptyBox : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QLabel::paintEvent(event);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPen pen(Palette::hairline(), 1);
+        pen.setDashPattern({4, 4});
+        pen.setCapStyle(Qt::FlatCap);
+        p.setPen(pen);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    }
+};
+} // namespace
+
+DayColumn::DayColumn(std::optional<QDateTime> day, QDateTime today, const TaskList& tasks,
+                     TaskList all, const TaskCard::Actions& actions, QWidget* parent)
+    : QWidget(parent), day_(std::move(day)), today_(std::move(today)), all_(std::move(all)),
+      tasks_(tasks), drawn_(drawn(tasks)), actions_(actions) {
+    setAcceptDrops(true);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(padding, padding, padding, padding);
+    column->setSpacing(10);
+    column->addWidget(makeHeader(tasks));
+
+    auto* list = new QWidget;
+    stack_ = new QVBoxLayout(list);
+    stack_->setContentsMargins(0, 0, 0, 8);
+    stack_->setSpacing(cardSpacing);
+    if (tasks.empty()) stack_->addWidget(makeEmptyBox());
+    stack_->addStretch(1);
+    addCards();
+
+    auto* scroll = new QScrollArea(this);
+    scroll_ = scroll;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(list);
+    scroll->viewport()->setAutoFillBackground(false);
+    list->setAutoFillBackground(false);
+    column->addWidget(scroll, 1);
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value >= scroll_->verticalScrollBar()->maximum() - moreCardsMargin) addCards();
+    });
+    connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
+        if (max <= moreCardsMargin) addCards(); // the cards made so far don't fill the column
+    });
+
+    if (isPast()) {
+        auto* dim = new QGraphicsOpacityEffect(this);
+        dim->setOpacity(pastOpacity);
+        setGraphicsEffect(dim);
+    }
+    Palette::follow(this, [this] { update(); });
+}
+
+std::vector<DayColumn::Drawn> DayColumn::drawn(const TaskList& tasks) {
+    std::vector<Drawn> result;
+    result.reserve(tasks.size());
+    for (const auto& task : tasks)
+        result.push_back({task.get(), task->title(), task->priority(), task->isDone()});
+    return result;
+}
+
+bool DayColumn::shows(const std::optional<QDateTime>& day, const QDateTime& today,
+                      const TaskList& tasks) const {
+    const bool sameDay = day.has_value() == day_.has_value() && (!day || sameInstant(*day, *day_));
+    return sameDay && sameInstant(today, today_) && drawn(tasks) == drawn_;
+}
+
+void DayColumn::addCards() {
+    const size_t end = std::min(tasks_.size(), cards_.size() + cardBatch);
+    for (size_t i = cards_.size(); i < end; ++i) {
+        auto* card = new TaskCard(tasks_[i], actions_, stack_->parentWidget());
+        cards_.push_back(card);
+        stack_->insertWidget(int(i), card);
+    }
+}
+
+bool DayColumn::isToday() const {
+    return day_ && sameInstant(*day_, today_);
+}
+
+bool DayColumn::isPast() const {
+    return day_ && isBefore(*day_, today_);
+}
+
+QString DayColumn::countText() const {
+    return count_ ? count_->text() : QString();
+}
+
+QString DayColumn::emptyText() const {
+    return empty_ ? empty_->text() : QString();
+}
+
+std::vector<TaskCard*> DayColumn::cards() const {
+    return cards_;
+}
+
+QWidget* DayColumn::makeHeader(const TaskList& tasks) {
+    auto* header = new QWidget(this);
+    header->setFixedHeight(headerHeight);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(4, 0, 4, 0);
+    const bool today = isToday();
+    if (!day_) {
+        auto* title =
+            label(QStringLiteral("Unplanned"), textFont(TextStyle::body, QFont::DemiBold), header);
+        QFont f = title->font();
+        f.setPixelSize(15);
+        title->setFont(f);
+        Palette::follow(title, [title] { setColor(title, Palette::ink()); });
+        row->addWidget(title, 0, Qt::AlignBaseline);
+    } else {
+        const QDate date = localDate(*day_);
+        QFont weekdayFont = textFont(TextStyle::subheadline, QFont::DemiBold);
+        weekdayFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
+        auto* weekday = label(QLocale().dayName(date.dayOfWeek(), QLocale::ShortFormat).toUpper(),
+                              weekdayFont, header);
+        QFont numberFont = tabular(textFont(TextStyle::body, QFont::Bold));
+        numberFont.setPixelSize(22);
+        auto* number = label(QString::number(date.day()), numberFont, header);
+        Palette::follow(weekday, [weekday, number, today] {
+            setColor(weekday, today ? Palette::accent() : Palette::inkSecondary());
+            setColor(number, today ? Palette::accent() : Palette::ink());
+        });
+        row->addWidget(weekday, 0, Qt::AlignBaseline);
+        row->addWidget(number, 0, Qt::AlignBaseline);
+        if (today) {
+            auto* capsule = new Capsule(QStringLiteral("Today"), header);
+            capsule->setTextFormat(Qt::PlainText);
+            capsule->setFont(textFont(TextStyle::footnote, QFont::DemiBold));
+            capsule->setContentsMargins(6, 2, 6, 2);
+            setColor(capsule, Qt::white);
+            Palette::follow(capsule, [capsule] { capsule->update(); });
+            row->addWidget(capsule, 0, Qt::AlignVCenter);
+        }
+    }
+    row->addStretch(1);
+    const QString count = columnCountText(day_, tasks);
+    if (!count.isEmpty()) {
+        count_ = label(count, tabular(textFont(TextStyle::subheadline, QFont::Medium)), header);
+        Palette::follow(count_, [this] { setColor(count_, Palette::inkSecondary()); });
+        row->addWidget(count_, 0, Qt::AlignVCenter);
+    }
+    return header;
+}
+
+QWidget* DayColumn::makeEmptyBox() {
+    auto* box = new EmptyBox(emptyColumnText(day_, today_));
+    box->setTextFormat(Qt::PlainText);
+    box->setFont(textFont(TextStyle::body));
+    QFont f = box->font();
+    f.setPixelSize(12);
+    box->setFont(f);
+    box->setAlignment(Qt::AlignCenter);
+    box->setMinimumHeight(emptyBoxHeight);
+    Palette::follow(box, [box] { setColor(box, Palette::inkSecondary()); });
+    empty_ = box;
+    return box;
+}
+
+bool DayColumn::acceptDrop(const QStringList& texts) {
+    return dropOnColumn(texts, all_, day_);
+}
+
+void DayColumn::setTargeted(bool targeted) {
+    if (targeted == targeted_) return;
+    targeted_ = targeted;
+    update();
+}
+
+void DayColumn::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    p.fillPath(path, Palette::fill());
+    QColor outline = Qt::transparent;
+    qreal width = 1;
+    if (targeted_) {
+        outline = Palette::accent();
+        width = 2;
+    } else if (isToday()) {
+        outline = Palette::accent();
+        outline.setAlphaF(0.35f);
+    }
+    if (outline.alpha() == 0) return;
+    p.setPen(QPen(outline, width));
+    const qreal inset = width / 2;
+    p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), cornerRadius - inset,
+                      cornerRadius - inset);
+}
+
+void DayColumn::dragEnterEvent(QDragEnterEvent* event) {
+    if (!event->mimeData()->hasText()) return;
+    event->acceptProposedAction();
+    setTargeted(true);
+}
+
+void DayColumn::dragLeaveEvent(QDragLeaveEvent*) {
+    setTargeted(false);
+}
+
+void DayColumn::dropEvent(QDropEvent* event) {
+    setTargeted(false);
+    // Each line of the text is one dropped text; several lines may name several tasks.
+    const QStringList texts = event->mimeData()->text().split(QLatin1Char('\n'));
+    if (acceptDrop(texts))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+} // namespace quillet

@@ -1,0 +1,76 @@
+#pragma once
+#include "model/todo_task.h"
+#include "views/plan/task_card.h"
+#include <QWidget>
+#include <optional>
+
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace quillet {
+
+// One column of the week board: Unplanned (no day) or a work day. Shows its header, its cards
+// or the empty box, and takes drops of task id texts.
+class DayColumn : public QWidget {
+    Q_OBJECT
+public:
+    DayColumn(std::optional<QDateTime> day, QDateTime today, const TaskList& tasks, TaskList all,
+              const TaskCard::Actions& actions, QWidget* parent = nullptr);
+
+    const std::optional<QDateTime>& day() const { return day_; }
+    bool isToday() const;
+    bool isPast() const;
+    bool isTargeted() const { return targeted_; }
+    // The count shown in the header; empty when there is none.
+    QString countText() const;
+    // The empty box's text, or empty while the column has cards.
+    QString emptyText() const;
+    std::vector<TaskCard*> cards() const;
+    // Moves the tasks named by `texts` to this column's day; false when none was named.
+    bool acceptDrop(const QStringList& texts);
+    // Whether the column already shows exactly this: the same day and today, the same tasks in
+    // the same order, each with the title, priority and done state it was drawn with.
+    bool shows(const std::optional<QDateTime>& day, const QDateTime& today,
+               const TaskList& tasks) const;
+    // Every task, where a drop looks for the tasks it names.
+    void setAll(TaskList all) { all_ = std::move(all); }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    QWidget* makeHeader(const TaskList& tasks);
+    QWidget* makeEmptyBox();
+    void setTargeted(bool targeted);
+    // Adds the next cards when the column is scrolled near its end; a long column makes its
+    // cards as they come into view.
+    void addCards();
+
+    struct Drawn {
+        const TodoTask* task;
+        QString title;
+        qint64 priority;
+        bool done;
+        bool operator==(const Drawn&) const = default;
+    };
+    static std::vector<Drawn> drawn(const TaskList& tasks);
+
+    std::optional<QDateTime> day_;
+    QDateTime today_;
+    TaskList all_;
+    TaskList tasks_;
+    std::vector<Drawn> drawn_;
+    TaskCard::Actions actions_;
+    QVBoxLayout* stack_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QLabel* count_ = nullptr;
+    QLabel* empty_ = nullptr;
+    std::vector<TaskCard*> cards_;
+    bool targeted_ = false;
+};
+
+} // namespace quillet

@@ -1,0 +1,198 @@
+#include "views/plan/task_card.h"
+#include "look/palette.h"
+#include "look/priority_tint.h"
+#include "look/tabular_digits.h"
+#include "look/text_style.h"
+#include "views/plan/check_circle.h"
+#include "views/plan/week_board.h"
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace quillet {
+
+namespace {
+constexpr qreal cornerRadius = 10;
+constexpr int padding = 10;
+constexpr int spacing = 9;
+constexpr int checkSize = 16;
+constexpr int maxTitleLines = 3;
+constexpr int shadowRoom = 4; // below the card, for its drop shadow
+
+// The tinted priority number of a card.
+class PriorityPill : public QWidget {
+public:
+    PriorityPill(qint64 priority, bool dim, QWidget* parent)
+        : QWidget(parent), priority_(priority), dim_(dim) {}
+    QSize sizeHint() const override {
+        const QFontMetrics fm(font());
+        return {std::max(20, fm.horizontalAdvance(text()) + 8), std::max(18, fm.height() + 2)};
+    }
+    QString text() const { return QString::number(priority_); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setOpacity(dim_ ? 0.5 : 1);
+        QColor back = priorityTint(priority_);
+        back.setAlphaF(0.1f);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 5, 5);
+        p.fillPath(path, back);
+        p.setPen(priorityTint(priority_));
+        p.drawText(rect(), Qt::AlignCenter, text());
+    }
+
+private:
+    qint64 priority_;
+    bool dim_;
+};
+} // namespace
+
+TaskCard::TaskCard(TaskPtr task, Actions actions, QWidget* parent)
+    : QWidget(parent), task_(std::move(task)), actions_(std::move(actions)),
+      check_(new CheckCircle(
+          task_->isDone(), checkSize, [this] { checkTapped(); }, this)),
+      title_(new QLabel(this)),
+      priority_(new PriorityPill(task_->priority(), task_->isDone(), this)) {
+    setAttribute(Qt::WA_Hover);
+    setToolTip(QStringLiteral("Double-click to edit \u00b7 drag to another day"));
+    setAccessibleName(task_->title());
+
+    QFont titleFont = textFont(TextStyle::body);
+    titleFont.setStrikeOut(task_->isDone());
+    title_->setFont(titleFont);
+    title_->setTextFormat(Qt::PlainText);
+    title_->setWordWrap(true);
+    title_->setText(task_->title());
+    title_->setMaximumHeight(QFontMetrics(titleFont).lineSpacing() * maxTitleLines);
+    title_->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    title_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+
+    QFont number = textFont(TextStyle::subheadline, QFont::DemiBold);
+    priority_->setFont(withTabularDigits(number));
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(padding, padding, padding, padding + shadowRoom);
+    row->setSpacing(spacing);
+    row->addWidget(check_, 0, Qt::AlignTop);
+    row->addWidget(title_, 1);
+    row->addWidget(priority_, 0, Qt::AlignTop);
+    check_->setContentsMargins(0, 1, 0, 0);
+
+    Palette::follow(this, [this] {
+        QPalette p = title_->palette();
+        p.setColor(QPalette::WindowText,
+                   task_->isDone() ? Palette::inkSecondary() : Palette::ink());
+        title_->setPalette(p);
+        update();
+    });
+}
+
+QString TaskCard::titleText() const {
+    return title_->text();
+}
+
+void TaskCard::checkTapped() {
+    task_->toggle(QDateTime::currentDateTime());
+    if (task_->isDone() && actions_.ding) actions_.ding();
+}
+
+void TaskCard::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = QRectF(rect()).adjusted(0, 0, 0, -shadowRoom);
+    // A soft shadow under the card, deeper while the pointer lifts it.
+    const int layers = hovering_ ? 4 : 2;
+    for (int i = layers; i >= 1; --i) {
+        QPainterPath shadow;
+        shadow.addRoundedRect(card.adjusted(-i * 0.5, i * (hovering_ ? 0.9 : 0.4), i * 0.5,
+                                            i * (hovering_ ? 0.9 : 0.4)),
+                              cornerRadius + i, cornerRadius + i);
+        p.fillPath(shadow, QColor(0, 0, 0, hovering_ ? 6 : 4));
+    }
+    QPainterPath path;
+    path.addRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
+    p.fillPath(path, Palette::card());
+    QColor border = Palette::hairline();
+    if (hovering_) {
+        border = Palette::accent();
+        border.setAlphaF(0.4f);
+    }
+    p.setPen(QPen(border, 1));
+    p.drawPath(path);
+}
+
+void TaskCard::enterEvent(QEnterEvent*) {
+    hovering_ = true;
+    update();
+}
+
+void TaskCard::leaveEvent(QEvent*) {
+    hovering_ = false;
+    update();
+}
+
+void TaskCard::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) pressedAt_ = event->position().toPoint();
+    QWidget::mousePressEvent(event);
+}
+
+void TaskCard::mouseMoveEvent(QMouseEvent* event) {
+    if ((event->buttons() & Qt::LeftButton) &&
+        (event->position().toPoint() - pressedAt_).manhattanLength() >=
+            QApplication::startDragDistance())
+        startDrag();
+}
+
+void TaskCard::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && actions_.edit) actions_.edit(task_);
+}
+
+void TaskCard::contextMenuEvent(QContextMenuEvent* event) {
+    if (actions_.menu) actions_.menu(task_, event->globalPos());
+}
+
+void TaskCard::startDrag() {
+    auto* mime = new QMimeData;
+    mime->setText(dragText(*task_)); // the id text is all a drag carries
+    // The preview: the title on a card.
+    const QFont font = textFont(TextStyle::body);
+    const QFontMetrics fm(font);
+    const QSize size(std::min(fm.horizontalAdvance(task_->title()), 280) + 2 * padding,
+                     fm.height() + 2 * padding);
+    const qreal ratio = devicePixelRatioF();
+    QPixmap preview(size * ratio);
+    preview.setDevicePixelRatio(ratio);
+    preview.fill(Qt::transparent);
+    {
+        QPainter p(&preview);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(QPointF(), size), cornerRadius, cornerRadius);
+        p.fillPath(path, Palette::card());
+        p.setFont(font);
+        p.setPen(Palette::ink());
+        p.drawText(QRect(QPoint(), size).adjusted(padding, padding, -padding, -padding),
+                   Qt::AlignLeft | Qt::AlignVCenter,
+                   fm.elidedText(task_->title(), Qt::ElideRight, size.width() - 2 * padding));
+    }
+    auto* drag = new QDrag(this);
+    drag->setMimeData(mime);
+    drag->setPixmap(preview);
+    drag->setHotSpot(QPoint(padding, size.height() / 2));
+    // The board keeps this card alive while the drag runs, whatever the drop changes.
+    if (actions_.dragging) actions_.dragging(true);
+    const auto dragging = actions_.dragging;
+    drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
+    if (dragging) dragging(false);
+}
+
+} // namespace quillet

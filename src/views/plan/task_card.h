@@ -1,0 +1,55 @@
+#pragma once
+#include "model/todo_task.h"
+#include <QPoint>
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+
+namespace quillet {
+
+class CheckCircle;
+
+// One task on the week board: check circle, title (three lines at most) and priority pill.
+// A double click edits it, dragging carries its id text, the context menu is the task menu.
+class TaskCard : public QWidget {
+    Q_OBJECT
+public:
+    using TaskAction = std::function<void(const TaskPtr&)>;
+    struct Actions {
+        TaskAction edit;
+        TaskAction followUp;
+        std::function<void()> ding;                              // after checking a task off
+        std::function<void(const TaskPtr&, const QPoint&)> menu; // context menu at a global point
+        std::function<void(bool)> dragging; // a drag of the card started (true) or ended
+    };
+    TaskCard(TaskPtr task, Actions actions, QWidget* parent = nullptr);
+
+    const TaskPtr& task() const { return task_; }
+    bool isHovering() const { return hovering_; }
+    QString titleText() const;
+    // Toggles the task now: done plays the ding, reopening plays nothing.
+    void checkTapped();
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void enterEvent(QEnterEvent*) override;
+    void leaveEvent(QEvent*) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void startDrag();
+
+    TaskPtr task_;
+    Actions actions_;
+    CheckCircle* check_;
+    QLabel* title_;
+    QWidget* priority_;
+    bool hovering_ = false;
+    QPoint pressedAt_;
+};
+
+} // namespace quillet

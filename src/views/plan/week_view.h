@@ -1,0 +1,64 @@
+#pragma once
+#include "views/tab_page.h"
+#include <QPointer>
+#include <optional>
+
+class QHBoxLayout;
+class QPushButton;
+class QScrollArea;
+
+namespace quillet {
+
+class DayColumn;
+class FollowUpSheet;
+class TaskEditor;
+class PageHeader;
+
+// The Week tab: "This week" with its date range and the two plan buttons, then the board of
+// the Unplanned column and the six work-day columns, scrolled to today's column when shown.
+class WeekView : public TabPage {
+    Q_OBJECT
+public:
+    explicit WeekView(QWidget* parent = nullptr);
+
+    void setState(const ShellState& state, ModelContext& context) override;
+
+    PageHeader* header() const { return header_; }
+    QPushButton* spreadButton() const { return spread_; }
+    QPushButton* replanButton() const { return replan_; }
+    QScrollArea* board() const { return board_; }
+    std::vector<DayColumn*> columns() const { return columns_; }
+    qreal columnWidth() const;
+
+    // Opens the task editor or the follow-up sheet for a task (over the window).
+    void edit(const TaskPtr& task);
+    void followUp(const TaskPtr& task);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void render();
+    void layoutColumns();
+    void scrollToToday();
+    void showMenu(const TaskPtr& task, const QPoint& at);
+
+    std::optional<ShellState> state_;
+    QPointer<ModelContext> context_;
+    PageHeader* header_;
+    QPushButton* replan_;
+    QPushButton* spread_;
+    QScrollArea* board_;
+    QWidget* content_ = nullptr;
+    QHBoxLayout* row_ = nullptr;
+    std::vector<DayColumn*> columns_;
+    bool dragging_ = false;
+    bool pending_ = false; // a state arrived while a card was being dragged
+    bool scrolled_ = false;
+    QPointer<TaskEditor> editing_;
+    QPointer<FollowUpSheet> followingUp_;
+};
+
+} // namespace quillet
