@@ -218,12 +218,13 @@ qint64 EntityRows::insert(const std::vector<FieldValue>& values) {
 
 std::optional<qint64> EntityRows::update(qint64 pk, const std::vector<FieldValue>& values,
                                          FieldMask fields) {
-    QByteArray sql = QByteArray("UPDATE ") + entity_.table + " SET Z_OPT = Z_OPT + 1";
-    for (size_t i = 0; i < entity_.columns.size(); ++i)
-        if (fields & (FieldMask(1) << i))
-            sql += QByteArray(", ") + entity_.columns[i].name + " = ?";
-    sql += " WHERE Z_PK = ? RETURNING Z_OPT";
-    CachedStatement update = db_.cached(sql);
+    CachedStatement update = db_.cached(key(entity_, Update, fields), [&] {
+        QByteArray sql = QByteArray("UPDATE ") + entity_.table + " SET Z_OPT = Z_OPT + 1";
+        for (size_t i = 0; i < entity_.columns.size(); ++i)
+            if (fields & (FieldMask(1) << i))
+                sql += QByteArray(", ") + entity_.columns[i].name + " = ?";
+        return sql + " WHERE Z_PK = ? RETURNING Z_OPT";
+    });
     int index = 1;
     for (size_t i = 0; i < entity_.columns.size(); ++i)
         if (fields & (FieldMask(1) << i)) bindValue(*update, index++, values[i]);

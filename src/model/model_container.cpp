@@ -1,5 +1,6 @@
 #include "model/model_container.h"
 #include "build_settings.h"
+#include "model/change_log.h"
 #include "model/sqlite_handle.h"
 #include "model/store_error.h"
 #include <QDir>
@@ -53,7 +54,7 @@ bool checkStore(Database& db, const QString& path) {
             QStringLiteral("%1 is not a Quillet store: it holds another program's tables.")
                 .arg(path));
     const bool versioned = checkSchemaVersion(db);
-    return versioned && ours == std::size(recordTables);
+    return versioned && ours == std::size(recordTables) && hasChangeLog(db);
 }
 
 // Row ids are never reused (AUTOINCREMENT), so a row deleted by one connection and a row
@@ -71,6 +72,7 @@ void prepareSchema(Database& db) {
             "ZDAILYID BLOB, ZDAY TIMESTAMP);"
             "CREATE TABLE IF NOT EXISTS Z_METADATA (Z_KEY VARCHAR PRIMARY KEY, Z_VALUE VARCHAR);");
     checkSchemaVersion(db);
+    prepareChangeLog(db);
     Statement read(db, "SELECT 1 FROM Z_METADATA WHERE Z_KEY = 'schemaVersion'");
     if (read.step()) return;
     Statement write(db, "INSERT INTO Z_METADATA (Z_KEY, Z_VALUE) VALUES ('schemaVersion', ?)");

@@ -45,10 +45,11 @@ QString storeURL();
 
 // Refuses, reading only, a file that is not this build's store: a damaged file, another
 // program's database (tables, none of the store's), or a store of another schema version.
-// An empty file passes. Returns whether every table and the schema version are there already.
-// Throws StoreError.
+// An empty file passes. Returns whether every table, the change log (see change_log.h) and the
+// schema version are there already. Throws StoreError.
 bool checkStore(Database& db, const QString& path);
-// Creates the tables when missing and checks the schema version; throws StoreError.
+// Creates the tables and the change log when missing and checks the schema version; throws
+// StoreError.
 void prepareSchema(Database& db);
 
 } // namespace quillet

@@ -98,6 +98,11 @@ public:
     // timer runs while nothing happens. On for a container's main context.
     void setWatching(bool on);
 
+    // What names records alike in every store mirrored with this one; set by the mirror while
+    // it runs, empty otherwise.
+    void setSharedNames(SharedName names) { sharedNames_ = std::move(names); }
+    const SharedName& sharedNames() const { return sharedNames_; }
+
     // Called by Record setters.
     void recordChanged(Record* record);
 
@@ -174,6 +179,7 @@ private:
     FailureTrace saveTrace_{"save the store"};
     FailureTrace refreshTrace_{"take in other programs' changes to the store"};
     FailureTrace historyTrace_{"read the store's history"};
+    SharedName sharedNames_;
 };
 
 } // namespace quillet

@@ -114,7 +114,7 @@ TaskPtr keptCopy(const TodoTask& of, qint64 priority, const QDateTime& now) {
     return copy;
 }
 
-TaskList duplicates(const TaskList& in) {
+TaskList duplicates(const TaskList& in, const SharedName& name) {
     // One pass counts the ids without a list per id; only the few ids that repeat get grouped.
     QHash<QUuid, qsizetype> firstIndex;
     firstIndex.reserve(qsizetype(in.size()));
@@ -141,6 +141,24 @@ TaskList duplicates(const TaskList& in) {
     for (const QUuid& id : seen) {
         TaskList& group = groups[id];
         std::stable_sort(group.begin(), group.end(), listedOrder);
+        // Among the earliest-listed, the name every device gives the record decides: a named
+        // record before one not (yet) named, then the smaller name; the input order only when
+        // neither is named.
+        size_t tied = 1;
+        while (tied < group.size() && !listedOrder(group[0], group[tied]))
+            ++tied;
+        if (tied > 1 && name) {
+            std::vector<std::pair<QString, TaskPtr>> named;
+            for (size_t i = 0; i < tied; ++i)
+                named.emplace_back(name(*group[i]), group[i]);
+            const auto keep =
+                std::min_element(named.begin(), named.end(), [](const auto& a, const auto& b) {
+                    if (a.first.isEmpty() != b.first.isEmpty()) return b.first.isEmpty();
+                    return a.first < b.first;
+                });
+            std::rotate(group.begin(), group.begin() + (keep - named.begin()),
+                        group.begin() + (keep - named.begin()) + 1);
+        }
         result.insert(result.end(), group.begin() + 1, group.end());
     }
     return result;

@@ -43,7 +43,10 @@ QUuid keptCopyId(const QUuid& of);
 TaskPtr keptCopy(const TodoTask& of, qint64 priority,
                  const QDateTime& now = QDateTime::currentDateTime());
 
-// Every task that shares its id with an earlier-listed one (in no particular order).
-TaskList duplicates(const TaskList& in);
+// Every task that shares its id with an earlier-listed one (in no particular order). Among
+// tasks of one id listed at the same moment (copies of one store), the one kept is the one with
+// the smallest `name`, so every device keeps the same record; a named one goes before one
+// without a name, and the input order decides only between tasks without names.
+TaskList duplicates(const TaskList& in, const SharedName& name = {});
 
 } // namespace quillet

@@ -2,6 +2,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QUuid>
+#include <functional>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -63,5 +64,9 @@ private:
     qint64 version_ = 0; // Z_OPT of the row as last read or written
     quint32 dirty_ = 0;  // bit per field changed since the last save
 };
+
+// A name of a record that every store mirrored with its own gives the same record (the
+// mirror's record name): empty when none is known, e.g. while the store is not mirrored.
+using SharedName = std::function<QString(const Record&)>;
 
 } // namespace quillet

@@ -42,6 +42,8 @@ public:
     CachedStatement cached(StatementKey key, const std::function<QByteArray()>& sql);
     // The same for a fixed text, found by its address: `sql` must be a string literal.
     CachedStatement cached(const char* sql);
+    // A built text has no lasting address to be found by: use a key.
+    CachedStatement cached(const QByteArray& sql) = delete;
 
 private:
     friend class CachedStatement;

@@ -1,4 +1,5 @@
 #include "platform/cloud_mirror.h"
+#include "model/change_log.h"
 #include "model/entity_rows.h"
 #include "model/model_context.h"
 #include "model/sqlite_handle.h"
@@ -11,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QLoggingCategory>
 #include <QUuid>
 #include <array>
 #include <cmath>
@@ -19,6 +21,8 @@
 #include <variant>
 
 namespace quillet {
+
+Q_LOGGING_CATEGORY(mirrorLog, "quillet.mirror")
 
 namespace {
 
@@ -35,10 +39,11 @@ int entityIndex(int number) {
     return -1;
 }
 
-// A modification time for a new version of a record whose last version was made at
-// `previous`: now, but always after the version it replaces, whatever the clocks say.
-qint64 stamp(qint64 previous) {
-    return std::max(QDateTime::currentMSecsSinceEpoch(), previous + 1);
+// The modification time of a new version of a record whose last version was made at
+// `previous`: when the store recorded the change (`changed`; now when it recorded none), but
+// always after the version it replaces, whatever the clocks say.
+qint64 stamp(qint64 previous, std::optional<qint64> changed) {
+    return std::max(changed.value_or(QDateTime::currentMSecsSinceEpoch()), previous + 1);
 }
 
 // What this store knows of one record of the mirror.
@@ -157,6 +162,7 @@ public:
     EntityRows of(int index) const {
         return EntityRows(db_, *entities()[size_t(index)], DateReading::Utc);
     }
+    Database& database() const { return db_; }
 
     // The row as a JSON object of column name → value, or none when the row is gone.
     std::optional<QByteArray> encode(int index, qint64 pk) {
@@ -282,6 +288,7 @@ bool apply(Ledger& ledger, Rows& rows, const MirrorChange& change, bool& records
         if (!mark) return false; // never known here
         if (mark->row != 0) {
             rows.of(index).remove(mark->row);
+            forgetChange(rows.database(), *entities()[size_t(index)], mark->row);
             records = true;
         }
         mark->row = 0;
@@ -289,8 +296,8 @@ bool apply(Ledger& ledger, Rows& rows, const MirrorChange& change, bool& records
     } else {
         const auto values = Rows::decode(index, change.fields);
         if (!values) {
-            qWarning("Mirror: skipped the record %s, whose fields can't be read.",
-                     qPrintable(change.name));
+            qCWarning(mirrorLog, "Mirror: skipped the record %s, whose fields can't be read.",
+                      qPrintable(change.name));
             return false;
         }
         std::optional<qint64> opt;
@@ -325,11 +332,18 @@ bool markUnsentChanges(Database& db, Ledger& ledger, const QString& device) {
         const Entity& entity = *entities()[index];
         struct Row {
             qint64 pk, opt;
+            std::optional<qint64> changed;
         };
         std::vector<Row> fresh;
-        std::vector<Mark> touched;
+        struct Touched {
+            Mark mark;
+            qint64 row; // the row that changed or went away
+            std::optional<qint64> changed;
+        };
+        std::vector<Touched> touched;
         {
             EntityRows::Cursor rows = EntityRows(db, entity, DateReading::Utc).scan();
+            ChangeTimesInOrder times(db, entity); // asked in row order, as the walk goes
             // Read from the index alone (ZENT, ZROW, ZOPT and the row id).
             CachedStatement marks = db.cached("SELECT ZROW, ZOPT, Z_PK FROM Z_MIRRORRECORD "
                                               "WHERE ZENT = ? AND ZROW IS NOT NULL ORDER BY ZROW");
@@ -339,12 +353,12 @@ bool markUnsentChanges(Database& db, Ledger& ledger, const QString& device) {
                 const qint64 rowPk = haveRow ? rows.pk() : 0;
                 const qint64 markPk = haveMark ? marks->integer(0) : 0;
                 if (haveRow && (!haveMark || rowPk < markPk)) {
-                    fresh.push_back({rowPk, rows.version()});
+                    fresh.push_back({rowPk, rows.version(), times.at(rowPk)});
                     haveRow = rows.next();
                 } else if (haveMark && (!haveRow || markPk < rowPk)) {
                     Mark gone;
                     gone.id = marks->integer(2);
-                    touched.push_back(gone); // row 0: deleted
+                    touched.push_back({gone, markPk, times.at(markPk)}); // row 0: deleted
                     haveMark = marks->step();
                 } else {
                     if (rows.version() != marks->integer(1)) {
@@ -352,18 +366,19 @@ bool markUnsentChanges(Database& db, Ledger& ledger, const QString& device) {
                         edited.id = marks->integer(2);
                         edited.row = rowPk;
                         edited.opt = rows.version();
-                        touched.push_back(edited);
+                        touched.push_back({edited, rowPk, times.at(rowPk)});
                     }
                     haveRow = rows.next();
                     haveMark = marks->step();
                 }
             }
         }
-        for (Mark& mark : touched) {
-            mark.modified = stamp(ledger.modified(mark.id));
+        for (auto& [mark, row, changed] : touched) {
+            mark.modified = stamp(ledger.modified(mark.id), changed);
             mark.author = device;
             mark.pending = true;
             ledger.write(mark);
+            if (mark.row == 0) forgetChange(db, entity, row); // the tombstone holds its time
         }
         for (const Row& row : fresh) {
             Mark mark;
@@ -371,7 +386,7 @@ bool markUnsentChanges(Database& db, Ledger& ledger, const QString& device) {
             mark.entity = entity.number;
             mark.row = row.pk;
             mark.opt = row.opt;
-            mark.modified = stamp(0);
+            mark.modified = stamp(0, row.changed);
             mark.author = device;
             mark.pending = true;
             ledger.write(mark);
@@ -421,12 +436,13 @@ CloudMirror::CloudMirror(ModelContext& context, Database& db, const QString& sto
         importer_ = std::make_unique<Database>(storePath, Database::Mode::ReadWrite);
     } catch (const StoreError& error) {
         problem_ = error.message();
-        qWarning("Mirror: the store can't be mirrored: %s", qPrintable(problem_));
+        qCWarning(mirrorLog, "Mirror: the store can't be mirrored: %s", qPrintable(problem_));
         importer_.reset();
         return;
     }
     status_ = Status::Offline;
 
+    context_.setSharedNames([this](const Record& record) { return nameOf(record); });
     connect(&context_, &ModelContext::saved, this, &CloudMirror::handleSaved);
     // Writes to the mirror come in bursts; one look after them is enough.
     soon_.setSingleShot(true);
@@ -442,7 +458,21 @@ CloudMirror::CloudMirror(ModelContext& context, Database& db, const QString& sto
     watch();
 }
 
-CloudMirror::~CloudMirror() = default;
+CloudMirror::~CloudMirror() {
+    if (importer_) context_.setSharedNames({});
+}
+
+QString CloudMirror::nameOf(const Record& record) const {
+    if (record.persistentId() == 0) return {};
+    try {
+        const std::optional<Mark> mark =
+            Ledger(db_).byRow(record.entity().number, record.persistentId());
+        return mark ? mark->name : QString();
+    } catch (const StoreError& error) {
+        qCWarning(mirrorLog, "Mirror: %s", error.what());
+        return {};
+    }
+}
 
 void CloudMirror::watch() {
     const QString file = QDir(folder_).filePath(QLatin1String(MirrorStore::fileName));
@@ -464,10 +494,17 @@ void CloudMirror::noteStatus(const MirrorStore& mirror) {
         next = Status::Unusable;
         break;
     }
-    if (next != status_ && next != Status::Online)
-        qWarning("Mirror: %s; changes wait until it can be used.", qPrintable(mirror.problem()));
+    const QString problem = next == Status::Online ? QString() : mirror.problem();
+    // Said when it starts, and again at the attempts after each interval while it lasts, so a
+    // user who looks later still finds why nothing syncs.
+    if (next != Status::Online &&
+        (next != status_ || problem != problem_ || !problemLogged_.isValid() ||
+         problemLogged_.hasExpired(problemLogInterval_))) {
+        qCWarning(mirrorLog, "Mirror: changes wait until it can be used: %s", qPrintable(problem));
+        problemLogged_.start();
+    }
     status_ = next;
-    problem_ = next == Status::Online ? QString() : mirror.problem();
+    problem_ = problem;
 }
 
 void CloudMirror::saveContext() {
@@ -482,7 +519,8 @@ void CloudMirror::refreshContext() {
     try {
         context_.refresh();
     } catch (const StoreError& error) {
-        qWarning("Mirror: the window could not take in the changes yet: %s", error.what());
+        qCWarning(mirrorLog, "Mirror: the window could not take in the changes yet: %s",
+                  error.what());
     }
 }
 
@@ -499,7 +537,7 @@ void CloudMirror::look() {
                 needed = !(readSeen(db_) == mirror.last()) || Ledger(db_).anyPending();
         }
     } catch (const StoreError& error) {
-        qWarning("Mirror: %s", error.what());
+        qCWarning(mirrorLog, "Mirror: %s", error.what());
     }
     if (needed) syncNow();
 }
@@ -546,7 +584,8 @@ void CloudMirror::syncNow() {
             if (scanned) looksSinceScan_ = 0;
             localVersion_ = dataVersion(db_);
         } catch (const StoreError& error) {
-            qWarning("Mirror: the exchange failed and is tried again later: %s", error.what());
+            qCWarning(mirrorLog, "Mirror: the exchange failed and is tried again later: %s",
+                      error.what());
             records = false;
             noteStatus(mirror);
         }
@@ -571,13 +610,16 @@ void CloudMirror::handleSaved(const SaveSummary& summary) {
             Transaction transaction(db_);
             Ledger ledger(db_);
             Rows rows(db_);
-            auto tombstone = [&](Mark& mark) {
+            // The deletion goes out with the time the store recorded for it.
+            auto tombstone = [&](Mark& mark, const Entity& entity) {
+                const qint64 row = mark.row;
                 mark.row = 0;
                 mark.opt = 0;
-                mark.modified = stamp(mark.modified);
+                mark.modified = stamp(mark.modified, changedAt(db_, entity, row));
                 mark.author = device_;
                 mark.pending = true;
                 ledger.write(mark);
+                forgetChange(db_, entity, row);
                 marked = true;
             };
             for (const auto& record : summary.written) {
@@ -587,7 +629,7 @@ void CloudMirror::handleSaved(const SaveSummary& summary) {
                 const std::optional<qint64> opt = rows.of(index).version(pk);
                 std::optional<Mark> mark = ledger.byRow(record->entity().number, pk);
                 if (!opt) { // deleted meanwhile by another connection
-                    if (mark) tombstone(*mark);
+                    if (mark) tombstone(*mark, record->entity());
                     continue;
                 }
                 if (mark && mark->opt == *opt) continue;
@@ -598,7 +640,7 @@ void CloudMirror::handleSaved(const SaveSummary& summary) {
                     mark->row = pk;
                 }
                 mark->opt = *opt;
-                mark->modified = stamp(mark->modified);
+                mark->modified = stamp(mark->modified, changedAt(db_, record->entity(), pk));
                 mark->author = device_;
                 mark->pending = true;
                 ledger.write(*mark);
@@ -607,12 +649,12 @@ void CloudMirror::handleSaved(const SaveSummary& summary) {
             for (const SaveSummary::Deleted& deleted : summary.deleted) {
                 std::optional<Mark> mark =
                     ledger.byRow(deleted.entity->number, deleted.persistentId);
-                if (mark) tombstone(*mark);
+                if (mark) tombstone(*mark, *deleted.entity);
             }
             if (marked) transaction.commit();
         } catch (const StoreError& error) {
             // The next exchange finds these rows unsent and marks them then.
-            qWarning("Mirror: %s", error.what());
+            qCWarning(mirrorLog, "Mirror: %s", error.what());
             return;
         }
         if (!marked) return;
@@ -662,7 +704,7 @@ bool CloudMirror::exportWaiting(MirrorStore& mirror) {
         transaction.commit();
         later = std::move(result.later);
     } catch (const StoreError& error) {
-        qWarning("Mirror: sending changes failed; they wait: %s", error.what());
+        qCWarning(mirrorLog, "Mirror: sending changes failed; they wait: %s", error.what());
         noteStatus(mirror);
         return false;
     }
@@ -681,7 +723,7 @@ bool CloudMirror::applyLater(const std::vector<MirrorChange>& changes) {
             wrote = apply(ledger, rows, change, records) || wrote;
         if (wrote) transaction.commit();
     } catch (const StoreError& error) {
-        qWarning("Mirror: %s", error.what());
+        qCWarning(mirrorLog, "Mirror: %s", error.what());
         return false;
     }
     return records;

@@ -1,4 +1,5 @@
 #pragma once
+#include <QElapsedTimer>
 #include <QFileSystemWatcher>
 #include <QObject>
 #include <QString>
@@ -11,6 +12,7 @@ namespace quillet {
 class Database;
 class MirrorStore;
 class ModelContext;
+class Record;
 struct MirrorChange;
 struct SaveSummary;
 
@@ -26,6 +28,8 @@ struct SaveSummary;
 // then reports `changed`. Conflicting versions of one record: the later one wins everywhere;
 // deletions travel as tombstones. Changes made while the mirror is out of reach stay marked
 // and go out once it is back; a mirror that is damaged or of another format is left as it is.
+// Failures go to the logging category "quillet.mirror"; while the mirror is out of reach or
+// unusable, the reason is logged when that starts and again at most once per interval.
 // Everything runs on the thread of the context; nothing here throws.
 class CloudMirror : public QObject {
     Q_OBJECT
@@ -50,6 +54,12 @@ public:
     // Why the mirror is offline or unusable; empty while online.
     const QString& problem() const { return problem_; }
     const QString& folder() const { return folder_; }
+    // How long a reason for not syncing that has been logged goes unrepeated (default a minute).
+    void setProblemLogInterval(int ms) { problemLogInterval_ = ms; }
+    // The record's name in the mirror, the same on every device; empty while the mirror does
+    // not know the record (not saved yet, or written by another program since the last look).
+    // The context hands it out as its shared names while this mirror runs.
+    QString nameOf(const Record& record) const;
 
 private:
     void handleSaved(const SaveSummary& summary);
@@ -68,6 +78,9 @@ private:
     QString device_;
     Status status_ = Status::Disabled;
     QString problem_;
+    QElapsedTimer problemLogged_;
+    static constexpr int defaultProblemLogIntervalMs = 60 * 1000;
+    int problemLogInterval_ = defaultProblemLogIntervalMs;
     // The context's view of other connections' commits when the store was last compared
     // row by row with what the mirror knows; a full comparison also runs every scanEvery
     // looks, in case a commit slipped in right after one of ours.

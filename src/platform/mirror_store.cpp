@@ -50,10 +50,11 @@ MirrorStore::MirrorStore(const QString& folder) {
         return;
     }
     const QString path = QDir(folder).filePath(QLatin1String(fileName));
+    path_ = path;
     try {
         db_ = std::make_unique<Database>(path, Database::Mode::ReadWriteCreate);
     } catch (const StoreError& error) {
-        problem_ = error.message();
+        problem_ = QStringLiteral("%1: %2").arg(path, error.message());
         return;
     }
     try {
@@ -124,7 +125,7 @@ void MirrorStore::fail(const QString& what) {
     // A damaged or foreign file stays as it is; anything else (busy, I/O, permissions) may pass.
     status_ =
         code == SQLITE_NOTADB || code == SQLITE_CORRUPT ? Status::Unusable : Status::Unreachable;
-    problem_ = what;
+    problem_ = QStringLiteral("%1: %2").arg(path_, what);
     db_.reset();
 }
 

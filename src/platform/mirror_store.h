@@ -61,6 +61,7 @@ public:
     MirrorStore& operator=(const MirrorStore&) = delete;
 
     Status status() const { return status_; }
+    // Why it is unreachable or unusable (naming the file or folder); empty while ready.
     QString problem() const { return problem_; }
     // The latest point, as read when opened.
     const Point& last() const { return last_; }
@@ -90,6 +91,7 @@ private:
     void refuse(const QString& why);
 
     std::unique_ptr<Database> db_;
+    QString path_;
     Status status_ = Status::Unreachable;
     QString problem_;
     Point last_;

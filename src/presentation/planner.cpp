@@ -51,7 +51,8 @@ void Planner::evaluate() {
 
 void Planner::sweepDuplicates(ModelContext& context) {
     sweep_.run(context.tasks().size(), [&] {
-        for (const auto& duplicate : duplicates(context.tasks()))
+        // Among equal listing times, the record every mirrored device keeps.
+        for (const auto& duplicate : duplicates(context.tasks(), context.sharedNames()))
             context.remove(duplicate);
     });
 }

@@ -52,7 +52,8 @@ signals:
 
 private:
     void follow(ModelContext& context);
-    // Keyed by the number of tasks: keeps the earliest-listed task of each id.
+    // Keyed by the number of tasks: keeps the earliest-listed task of each id (among equal
+    // listing times, the one every mirrored device keeps: see duplicates()).
     void sweepDuplicates(ModelContext& context);
     // Keyed by today and the stored planning day: moves open tasks of earlier days to today.
     void carryOverToToday(ModelContext& context, int weekStart);

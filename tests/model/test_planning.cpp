@@ -302,6 +302,36 @@ private slots:
         QCOMPARE(duplicates({twin, a}), TaskList{a});
         QCOMPARE(duplicates({a, twin}), TaskList{twin});
     }
+
+    // Copies of one store on two devices: every device must keep the same record of each pair,
+    // whatever order its store holds them in, so the shared name decides between equal times.
+    void equalListingTimesKeepTheSmallestSharedName() {
+        const QDateTime t0 = at(2024, 10, 20, 9);
+        auto mine = task("copy", 5, std::nullopt, t0);
+        auto theirs = task("copy", 5, std::nullopt, t0);
+        auto unnamed = task("copy", 5, std::nullopt, t0);
+        auto later = task("copy", 5, std::nullopt, t0.addSecs(1));
+        for (const TaskPtr& t : {theirs, unnamed, later})
+            t->setId(mine->id());
+        std::map<const Record*, QString> names{
+            {mine.get(), "b-name"}, {theirs.get(), "a-name"}, {later.get(), "0-first"}};
+        const SharedName name = [&](const Record& r) {
+            return names.count(&r) ? names.at(&r) : QString();
+        };
+        auto kept = [&](const TaskList& in) {
+            const TaskList gone = duplicates(in, name);
+            TaskList left;
+            for (const TaskPtr& t : in)
+                if (std::find(gone.begin(), gone.end(), t) == gone.end()) left.push_back(t);
+            return left;
+        };
+        QCOMPARE(kept({mine, theirs}), TaskList{theirs});
+        QCOMPARE(kept({theirs, mine}), TaskList{theirs});
+        // A record the mirror doesn't know yet goes first; a later listing loses whatever its name.
+        QCOMPARE(kept({unnamed, mine, later}), TaskList{mine});
+        QCOMPARE(kept({later, unnamed}), TaskList{unnamed});
+        QCOMPARE(kept({later, unnamed, theirs, mine}), TaskList{theirs});
+    }
 };
 
 QUILLET_TEST_MAIN(PlanningTest)

@@ -1,58 +1,19 @@
-#include "build_settings.h"
+#include "mirror_fixture.h"
 #include "model/sqlite_handle.h"
-#include "platform/cloud_mirror.h"
 #include "platform/mirror_store.h"
-#include "platform/mirrored_container.h"
-#include "test_support.h"
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QStandardPaths>
-#include <QThread>
 #include <cstdio>
 
 using namespace quillet;
 
-// Two devices are two store files. Each reaches the shared mirror folder through a link of its
-// own, so one device can lose the mirror (the link points nowhere) while the other keeps it.
-class MirrorTest : public QObject {
+// Two devices are two store files on one mirror folder (see MirrorDevices).
+class MirrorTest : public QObject, public test::MirrorDevices {
     Q_OBJECT
-    std::unique_ptr<QTemporaryDir> dir;
-
-    QString cloud() const { return dir->filePath(QStringLiteral("cloud")); }
-    QString mirrorFile() const { return cloud() + QStringLiteral("/mirror.sqlite"); }
-    QString link(const QString& device) const { return dir->filePath(device + "-cloud"); }
-    QString store(const QString& device) const { return dir->filePath(device + "/Fernly.store"); }
-
-    std::unique_ptr<ModelContainer> open(const QString& device, bool sync = true) {
-        auto container = makeContainer(store(device), sync, link(device));
-        container->mainContext().setAutosaveDelay(0);
-        return container;
-    }
-    void pointLink(const QString& device, const QString& target) {
-        QFile::remove(link(device));
-        QVERIFY(QFile::link(target, link(device)));
-    }
-    void goOffline(const QString& device) { pointLink(device, dir->filePath("unmounted")); }
-    void goOnline(const QString& device) { pointLink(device, cloud()); }
-
-    static TaskPtr titled(ModelContext& context, const QString& title) {
-        for (const auto& task : context.tasks())
-            if (task->title() == title) return task;
-        return nullptr;
-    }
-    static QByteArray bytes(const QString& path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-    static QDateTime at(const char* iso) { return QDateTime::fromString(iso, Qt::ISODateWithMs); }
-    static void pause() { QThread::msleep(5); } // the next change is later, without an event loop
 
 private slots:
-    void init() {
-        dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(QDir().mkpath(cloud()));
-        goOnline("a");
-        goOnline("b");
-    }
+    void init() { setUpDevices(); }
 
     void recordsAddedOnOneDeviceAppearOnTheOther() {
         auto a = open("a");
@@ -373,6 +334,41 @@ private slots:
         QCOMPARE(bytes(mirrorFile()), before);
         QCOMPARE(std::make_unique<ModelContainer>(store("a"))->mainContext().tasks().size(),
                  size_t(1));
+    }
+
+    // Nothing on screen says why sync stopped: the log says it again while it lasts, but not
+    // at every attempt.
+    void unusableMirrorIsLoggedAgainAtMostOnceAnInterval() {
+        {
+            QFile file(mirrorFile());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(3000, 'x'));
+        }
+        static QStringList logged;
+        logged.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext& where, const QString& text) {
+                if (QLatin1String(where.category) == QLatin1String("quillet.mirror"))
+                    logged << text;
+            });
+        auto a = open("a");
+        mirrorOf(*a)->setProblemLogInterval(400);
+        QCOMPARE(logged.size(), 1);
+        const QString reason = mirrorOf(*a)->problem();
+        QVERIFY(!reason.isEmpty());
+        QVERIFY(logged[0].contains(reason));
+        mirrorOf(*a)->syncNow(); // at once: not again
+        QCOMPARE(logged.size(), 1);
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 1300) { // sync attempts: every 50 ms and the mirror's own looks
+            mirrorOf(*a)->syncNow();
+            QTest::qWait(50);
+        }
+        qInstallMessageHandler(previous);
+        QVERIFY2(logged.size() >= 3 && logged.size() <= 5, qPrintable(logged.join('\n')));
+        for (const QString& line : logged)
+            QVERIFY(line.contains(reason));
     }
 
     // A sync tool that meets two devices' writes keeps one copy of the file and drops the other.

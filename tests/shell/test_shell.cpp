@@ -280,6 +280,24 @@ private slots:
         QCOMPARE(context().tasks().size(), size_t(2));
     }
 
+    // Copies listed at the same moment (a copied store on two mirrored devices): the record
+    // the mirror names first stays, whichever the store holds first.
+    void duplicateSweepBreaksEqualListingTimesByTheSharedName() {
+        auto mine = task("mine", 5, std::nullopt);
+        auto theirs = task("theirs", 5, std::nullopt);
+        theirs->setId(mine->id());
+        context().insert(mine);
+        context().insert(theirs);
+        context().save();
+        context().setSharedNames([&](const Record& r) {
+            return &r == theirs.get() ? QStringLiteral("0-theirs") : QStringLiteral("1-mine");
+        });
+        RootView root(context(), wednesday);
+        QCOMPARE(context().tasks().size(), size_t(1));
+        QCOMPARE(context().tasks()[0], theirs);
+        context().setSharedNames({});
+    }
+
     void carryOverRunsWhenTodayOrWeekStartChanges() {
         auto monday = task("monday", 5, day(4, 1));
         auto tuesday = task("tuesday", 5, day(4, 2));

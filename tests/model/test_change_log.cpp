@@ -1,0 +1,103 @@
+#include "model/change_log.h"
+#include "model/model_container.h"
+#include "model/sqlite_handle.h"
+#include "test_support.h"
+
+using namespace quillet;
+
+// The store keeps, in the file itself, when each record row last changed: whoever writes it.
+class ChangeLogTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    QString path() const { return dir.filePath(QStringLiteral("Fernly.store")); }
+
+    static qint64 now() { return QDateTime::currentMSecsSinceEpoch(); }
+
+    // The window's context, an independent connection (another program) and plain SQL all
+    // leave their time; `inside` checks a stamp lies within the moments around the write.
+    static bool inside(std::optional<qint64> stamp, qint64 before, qint64 after) {
+        return stamp && *stamp >= before && *stamp <= after;
+    }
+
+private slots:
+    void init() {
+        QFile::remove(path());
+        QFile::remove(path() + "-wal");
+        QFile::remove(path() + "-shm");
+    }
+
+    void everyWriteOfARowLeavesItsTime() {
+        auto container = std::make_unique<ModelContainer>(path());
+        ModelContext& context = container->mainContext();
+        Database& db = container->database();
+        auto task = std::make_shared<TodoTask>(QStringLiteral("Stamp me"));
+        auto daily = std::make_shared<DailyTask>(QStringLiteral("Walk"), 0);
+        auto check = std::make_shared<DailyCheck>(daily->id(), QDateTime::currentDateTime());
+        context.insert(task);
+        context.insert(daily);
+        context.insert(check);
+        qint64 before = now();
+        context.save();
+        qint64 after = now();
+        QVERIFY(inside(changedAt(db, TodoTask::entity(), task->persistentId()), before, after));
+        QVERIFY(inside(changedAt(db, DailyTask::entity(), daily->persistentId()), before, after));
+        QVERIFY(inside(changedAt(db, DailyCheck::entity(), check->persistentId()), before, after));
+        const qint64 pk = task->persistentId();
+
+        QTest::qWait(20);
+        before = now();
+        { // another program writes the file: a system action, or an older build
+            Database other(path(), Database::Mode::ReadWrite);
+            Statement update(other, "UPDATE ZTODOTASK SET Z_OPT = Z_OPT + 1, ZPRIORITY = 9");
+            update.step();
+        }
+        after = now();
+        QVERIFY(inside(changedAt(db, TodoTask::entity(), pk), before, after));
+
+        QTest::qWait(20);
+        context.refresh();
+        context.remove(task);
+        before = now();
+        context.save();
+        after = now();
+        // A deleted row keeps the time of its deletion until it is let go.
+        QVERIFY(inside(changedAt(db, TodoTask::entity(), pk), before, after));
+        forgetChange(db, TodoTask::entity(), pk);
+        QVERIFY(!changedAt(db, TodoTask::entity(), pk));
+        QVERIFY(changedAt(db, DailyTask::entity(), daily->persistentId()));
+    }
+
+    // A file written before the change log existed opens as before and gains the log; its
+    // earlier changes simply have no time.
+    void storeFromBeforeTheLogGainsIt() {
+        {
+            auto container = std::make_unique<ModelContainer>(path());
+            container->mainContext().insert(std::make_shared<TodoTask>(QStringLiteral("Old")));
+            container->mainContext().save();
+        }
+        {
+            Database db(path(), Database::Mode::ReadWrite);
+            Statement triggers(db, "SELECT name FROM sqlite_master WHERE type = 'trigger'");
+            QStringList names;
+            while (triggers.step())
+                names << triggers.text(0);
+            QCOMPARE(names.size(), 9);
+            for (const QString& name : names)
+                db.exec(QByteArray("DROP TRIGGER " + name.toLatin1()).constData());
+            db.exec("DROP TABLE Z_CHANGE; UPDATE ZTODOTASK SET ZTITLE = 'Old, edited'");
+        }
+        auto container = std::make_unique<ModelContainer>(path());
+        ModelContext& context = container->mainContext();
+        QCOMPARE(context.tasks().size(), size_t(1));
+        QCOMPARE(context.tasks()[0]->title(), QStringLiteral("Old, edited"));
+        const qint64 pk = context.tasks()[0]->persistentId();
+        QVERIFY(!changedAt(container->database(), TodoTask::entity(), pk));
+        const qint64 before = now();
+        context.tasks()[0]->setPriority(2);
+        context.save();
+        QVERIFY(inside(changedAt(container->database(), TodoTask::entity(), pk), before, now()));
+    }
+};
+
+QUILLET_TEST_MAIN(ChangeLogTest)
+#include "test_change_log.moc"
