@@ -240,7 +240,8 @@ private slots:
         QTest::qWait(seconds * 1000);
         driver.stop();
         for (auto& process : actions) {
-            QVERIFY(process->waitForFinished(30000));
+            // One that ended since the driver's last turn has nothing left to wait for.
+            if (process->state() != QProcess::NotRunning) QVERIFY(process->waitForFinished(30000));
             if (process->exitCode() != 0) ++actionFailures;
         }
         actions.clear();
