@@ -1,13 +1,18 @@
 // Times the mirror: one change pushed and pulled between two devices, and the first full
 // upload and download, over a store of each size named on the command line (five-year by
-// default, or 50k; see five_year_store.h). Prints its figures; asserts nothing.
+// default, or 50k; see five_year_store.h). The first upload runs while the event loop turns,
+// as in the window, and the longest the loop went without turning meanwhile is the longest
+// stall of the window's thread. Prints its figures; asserts nothing.
 #include "five_year_store.h"
 #include "model/local_zone.h"
 #include "platform/cloud_mirror.h"
 #include "platform/mirrored_container.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -56,15 +61,43 @@ bool benchSize(const bench::HistorySize& size) {
         report("save one change without mirroring", plain);
     }
 
-    std::unique_ptr<ModelContainer> a, b;
-    std::printf("first full upload (open with sync on):   %8.0f ms\n",
-                time([&] { a = makeContainer(storeA, true, cloud); }));
-    std::printf("first full download (new device opens): %8.0f ms\n",
-                time([&] { b = makeContainer(storeB, true, cloud); }));
+    // The first upload: the mirror starts on an open store (as turning sync on does) and
+    // sends on its own thread while the event loop turns; one edit is made meanwhile.
+    auto a = std::make_unique<ModelContainer>(storeA);
+    QElapsedTimer upload;
+    upload.start();
+    a->attachMirror(std::make_unique<CloudMirror>(a->mainContext(), a->database(), storeA, cloud));
+    const double starting = msSince(upload);
+    double longestStall = 0;
+    {
+        QEventLoop loop;
+        QTimer tick;
+        QElapsedTimer sinceTick;
+        sinceTick.start();
+        bool edited = false;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            longestStall = std::max(longestStall, msSince(sinceTick));
+            if (!edited && msSince(upload) > 100) { // a change while the upload runs
+                a->mainContext().tasks()[7]->setTitle(QStringLiteral("Edited during the upload"));
+                a->mainContext().save();
+                edited = true;
+            }
+            if (!mirrorOf(*a)->isSending()) loop.quit();
+            sinceTick.restart();
+        });
+        tick.start(1);
+        loop.exec();
+    }
+    const double uploaded = msSince(upload);
+    std::unique_ptr<ModelContainer> b;
+    const double downloaded = time([&] { b = makeContainer(storeB, true, cloud); });
     std::printf("records on the new device: %zu tasks, %zu dailies, %zu checks\n",
                 b->mainContext().tasks().size(), b->mainContext().dailies().size(),
                 b->mainContext().checks().size());
 
+    // The new device compares its rows with what it took in, on its thread: let it finish.
+    while (mirrorOf(*b)->isSending())
+        QThread::msleep(1);
     auto& here = a->mainContext();
     auto& there = b->mainContext();
     here.setAutosaveDelay(0);
@@ -98,16 +131,31 @@ bool benchSize(const bench::HistorySize& size) {
             action->mainContext().tasks()[size_t(i * 53)]->setPriority(1 + i % 10);
             action->mainContext().save();
         }
-        outside.push_back(time([&] { mirrorOf(*a)->syncNow(); }));
+        outside.push_back(time([&] {
+            mirrorOf(*a)->syncNow();
+            while (mirrorOf(*a)->isSending()) // compared and sent on the mirror's thread
+                QThread::usleep(100);
+        }));
         mirrorOf(*b)->syncNow();
     }
     const bool same = here.tasks().size() == there.tasks().size() &&
                       here.tasks()[0]->priority() == there.tasks()[0]->priority();
+    const bool editArrived =
+        std::any_of(there.tasks().begin(), there.tasks().end(), [](const TaskPtr& t) {
+            return t->title() == QLatin1String("Edited during the upload");
+        });
     report("push one change (save + send)", push);
     report("pull one change (take in + merge)", pull);
     report("look with nothing new", idle);
-    report("send another program's change (full compare)", outside);
-    std::printf("devices agree on the number of tasks: %s\n", same ? "yes" : "NO");
+    report("send another program's change (compare + send)", outside);
+    std::printf("first full upload, in all:                      %8.0f ms\n", uploaded);
+    std::printf("  the mirror's start on the window's thread:         %5.1f ms\n", starting);
+    std::printf("  longest stall of the window's thread after it:     %5.1f ms\n", longestStall);
+    std::printf("first full download (a new device opens):       %8.0f ms\n", downloaded);
+    std::printf("devices agree on the number of tasks: %s; the edit made during the upload "
+                "arrived: %s\n",
+                same ? "yes" : "NO", editArrived ? "yes" : "NO");
+    return same && editArrived;
     return same;
 }
 

@@ -10,6 +10,8 @@
 namespace quillet {
 
 class Database;
+class Ledger;
+class MirrorSender;
 class MirrorStore;
 class ModelContext;
 class Record;
@@ -19,18 +21,23 @@ struct SaveSummary;
 // Keeps one local store in step with the mirror that several devices share (see MirrorStore).
 //
 // Every record gets a name, the same on all devices, kept with its version (modification
-// time and author) in the local tables Z_MIRRORRECORD and Z_MIRRORSTATE. After each save of
-// the context the records it wrote and deleted are sent to the mirror at once. Rows written by
-// another program (a system action, or this store while mirroring was off) are found by
-// comparing each row's Z_OPT with the version last sent. What other devices sent is read on
-// opening and whenever the mirror file changes (file watch plus a look every second), written
-// into the local store through a connection of its own and merged into the live context, which
-// then reports `changed`. Conflicting versions of one record: the later one wins everywhere;
-// deletions travel as tombstones. Changes made while the mirror is out of reach stay marked
-// and go out once it is back; a mirror that is damaged or of another format is left as it is.
-// Failures go to the logging category "quillet.mirror"; while the mirror is out of reach or
-// unusable, the reason is logged when that starts and again at most once per interval.
-// Everything runs on the thread of the context; nothing here throws.
+// time and author) in the local tables Z_MIRRORRECORD and Z_MIRRORSTATE (see mirror_ledger.h).
+// After each save of the context the records it wrote and deleted are marked and, while
+// nothing else is being sent, written to the mirror at once (the disk gets them a moment
+// later, off the window's thread). Rows written by another program (a system action, or this
+// store while mirroring was off) are found on the sender's thread (see MirrorSender) from the
+// store's record of changes, and by comparing every row when the mirror starts and now and
+// then; that thread also sends what is more than a few records (the first upload, changes
+// made offline) in slices, so the window stays responsive and an upload cut short goes on at
+// the next start. What other devices sent is read on opening and whenever the mirror file
+// changes (file watch plus a look every second), written into the local store through a
+// connection of its own and merged into the live context, which then reports `changed`.
+// Conflicting versions of one record: the later one wins everywhere; deletions travel as
+// tombstones. Changes made while the mirror is out of reach stay marked and go out once it is
+// back; a mirror that is damaged or of another format is left as it is. Failures go to the
+// logging category "quillet.mirror"; while the mirror is out of reach or unusable, the reason
+// is logged when that starts and again at most once per interval. Everything but the sender's
+// work runs on the thread of the context; nothing here throws.
 class CloudMirror : public QObject {
     Q_OBJECT
 public:
@@ -60,20 +67,38 @@ public:
     // not know the record (not saved yet, or written by another program since the last look).
     // The context hands it out as its shared names while this mirror runs.
     QString nameOf(const Record& record) const;
+    // Whether the mirror's thread still compares or sends (the first upload, say); while it
+    // does, the window goes on as usual.
+    bool isSending() const;
+    // How many rows the mirror's thread handles in one slice (see MirrorSender).
+    void setSliceSize(int rows);
 
 private:
     void handleSaved(const SaveSummary& summary);
     void look();
-    bool exportWaiting(MirrorStore& mirror);
+    // Sends the versions that wait (a few) through the window's connection, inside the caller's
+    // transaction; returns the later versions the mirror holds of those it refused.
+    std::vector<MirrorChange> sendMarked(Ledger& ledger, MirrorStore& mirror);
+    // Takes in the mirror's later versions of records whose own version it refused; returns
+    // whether record rows changed.
     bool applyLater(const std::vector<MirrorChange>& changes);
     void saveContext();
+    // The mirror as the window's thread uses it: the connection opened before while the file
+    // is the same (its latest point read again when `reread`), else opened afresh.
+    MirrorStore& currentMirror(bool reread = true);
     void refreshContext();
     void noteStatus(const MirrorStore& mirror);
     void watch();
 
     ModelContext& context_;
     Database& db_; // the context's connection: bookkeeping written after its saves
-    std::unique_ptr<Database> importer_; // imports, seen by the context as another connection
+    std::unique_ptr<Database> importer_;   // imports, seen by the context as another connection
+    std::unique_ptr<MirrorSender> sender_; // compares and sends on a thread of its own
+    std::unique_ptr<MirrorStore> mirror_;  // see currentMirror()
+    // How many waiting versions a save sends at once, and closing at most, before the
+    // sender's thread would.
+    static constexpr int pushNow = 50;
+    static constexpr int finalSlice = 500;
     QString folder_;
     QString device_;
     Status status_ = Status::Disabled;
@@ -81,12 +106,11 @@ private:
     QElapsedTimer problemLogged_;
     static constexpr int defaultProblemLogIntervalMs = 60 * 1000;
     int problemLogInterval_ = defaultProblemLogIntervalMs;
-    // The context's view of other connections' commits when the store was last compared
-    // row by row with what the mirror knows; a full comparison also runs every scanEvery
-    // looks, in case a commit slipped in right after one of ours.
+    // The context's view of other connections' commits at the last look; a full comparison
+    // also runs every scanEvery looks, in case a change escaped the store's record of changes.
     qint64 localVersion_ = -1;
     int looksSinceScan_ = 0;
-    static constexpr int scanEvery = 60;
+    static constexpr int scanEvery = 600;
     bool busy_ = false;
     QFileSystemWatcher watcher_;
     QTimer poll_;

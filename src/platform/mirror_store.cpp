@@ -2,7 +2,11 @@
 #include "model/sqlite_handle.h"
 #include "model/store_error.h"
 #include <QDir>
+#include <QFile>
 #include <QUuid>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace quillet {
 
@@ -53,6 +57,12 @@ MirrorStore::MirrorStore(const QString& folder) {
     path_ = path;
     try {
         db_ = std::make_unique<Database>(path, Database::Mode::ReadWriteCreate);
+        // The file whose inode the connection holds (opened just now, so the same one).
+        struct stat opened {};
+        if (::stat(QFile::encodeName(path).constData(), &opened) == 0) {
+            device_ = quint64(opened.st_dev);
+            inode_ = quint64(opened.st_ino);
+        }
     } catch (const StoreError& error) {
         problem_ = QStringLiteral("%1: %2").arg(path, error.message());
         return;
@@ -106,6 +116,9 @@ MirrorStore::MirrorStore(const QString& folder) {
                        .arg(foundFormat));
             return;
         }
+        // A journal emptied, not deleted, after each write: the same safety, fewer steps for
+        // the file system (a write costs one directory change less).
+        db_->exec("PRAGMA journal_mode=TRUNCATE");
         status_ = Status::Ready;
     } catch (const StoreError& error) {
         fail(error.message());
@@ -113,6 +126,42 @@ MirrorStore::MirrorStore(const QString& folder) {
 }
 
 MirrorStore::~MirrorStore() = default;
+
+bool MirrorStore::flushToDisk(const QString& folder) {
+    const QString path = QDir(folder).filePath(QLatin1String(fileName));
+    bool flushed = true;
+    // The journal too: one left whole on the disk would undo the write at the next open.
+    for (const QString& file : {path + QStringLiteral("-journal"), path}) {
+        const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue; // none
+        flushed = ::fsync(fd) == 0 && flushed;
+        ::close(fd);
+    }
+    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return flushed;
+}
+
+bool MirrorStore::isCurrent() const {
+    if (status_ != Status::Ready) return false;
+    struct stat now {};
+    return ::stat(QFile::encodeName(path_).constData(), &now) == 0 &&
+           quint64(now.st_dev) == device_ && quint64(now.st_ino) == inode_;
+}
+
+void MirrorStore::reread() {
+    if (status_ != Status::Ready) throw StoreError(problem_);
+    try {
+        ReadTransaction read(*db_);
+        last_ = readLast(*db_);
+    } catch (const StoreError& error) {
+        fail(error.message());
+        throw;
+    }
+}
 
 void MirrorStore::refuse(const QString& why) {
     status_ = Status::Unusable;
@@ -156,9 +205,23 @@ MirrorStore::Changes MirrorStore::changesSince(const Point& seen) {
     return result;
 }
 
-MirrorStore::WriteResult MirrorStore::write(const std::vector<MirrorChange>& changes) {
+MirrorStore::WriteResult MirrorStore::write(const std::vector<MirrorChange>& changes,
+                                            Durability durability) {
     if (status_ != Status::Ready) throw StoreError(problem_);
     WriteResult result;
+    // Without waiting for the disk, the write is whole for every reader at once (the system
+    // holds it); the disk gets it when flushToDisk() runs.
+    struct Synchronous {
+        Database& db;
+        bool waits;
+        explicit Synchronous(Database& d, bool w) : db(d), waits(w) {
+            if (!waits) db.exec("PRAGMA synchronous=OFF");
+        }
+        ~Synchronous() {
+            if (!waits)
+                sqlite3_exec(db.handle(), "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+        }
+    } synchronous(*db_, durability == Durability::now);
     try {
         Transaction transaction(*db_);
         result.before = readLast(*db_);
