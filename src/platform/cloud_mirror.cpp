@@ -71,7 +71,9 @@ CloudMirror::CloudMirror(ModelContext& context, Database& db, const QString& sto
     // thread. A version taken in meanwhile never hides a later local change (see applyChange).
     sender_->compare(true);
     localVersion_ = dataVersion(db_);
+    opening_ = true;
     syncNow();
+    opening_ = false;
     watch();
 }
 
@@ -198,7 +200,11 @@ void CloudMirror::syncNow() {
             }
             if (mirror.status() == MirrorStore::Status::Ready) {
                 const MirrorStore::Point seen = readSeen(*importer_);
-                const MirrorStore::Changes incoming = mirror.changesSince(seen);
+                // A look takes in a slice of a long run of writes (another device's first
+                // upload) and comes back soon for the rest; opening takes in all of it.
+                const MirrorStore::Changes incoming =
+                    mirror.changesSince(seen, opening_ ? 0 : changesPerLook);
+                if (incoming.more) soon_.start();
                 // A mirror whose history does not hold our last point (first use, recreated,
                 // or replaced by another copy): take all of it in and offer it every record;
                 // those it holds already are cleared as they come back.

@@ -98,6 +98,9 @@ private:
     // How many waiting versions a save sends at once, and closing at most, before the
     // sender's thread would.
     static constexpr int pushNow = 50;
+    // How many changes of the mirror one look takes in, give or take one write of it.
+    static constexpr int changesPerLook = 300;
+    bool opening_ = false; // the first exchange, which takes in everything
     static constexpr int finalSlice = 500;
     QString folder_;
     QString device_;

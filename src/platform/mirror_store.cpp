@@ -178,17 +178,32 @@ void MirrorStore::fail(const QString& what) {
     db_.reset();
 }
 
-MirrorStore::Changes MirrorStore::changesSince(const Point& seen) {
+MirrorStore::Changes MirrorStore::changesSince(const Point& seen, qint64 limit) {
     if (status_ != Status::Ready) throw StoreError(problem_);
     Changes result;
     try {
         ReadTransaction read(*db_);
-        result.last = readLast(*db_);
+        const Point latest = readLast(*db_);
+        result.last = latest;
         {
             Statement known(*db_, "SELECT 1 FROM history WHERE seq = ? AND tag = ?");
             known.bind(1, seen.seq);
             known.bind(2, seen.tag);
             result.everything = !known.step();
+        }
+        if (limit > 0 && !result.everything && latest.seq - seen.seq > limit) {
+            // The last point within the limit, or else the next one.
+            Statement within(*db_, "SELECT seq, tag FROM history WHERE seq > ? AND seq <= ? "
+                                   "ORDER BY seq DESC LIMIT 1");
+            within.bind(1, seen.seq);
+            within.bind(2, seen.seq + limit);
+            Statement next(*db_, "SELECT seq, tag FROM history WHERE seq > ? ORDER BY seq LIMIT 1");
+            next.bind(1, seen.seq);
+            if (within.step())
+                result.last = {within.integer(0), within.text(1)};
+            else if (next.step())
+                result.last = {next.integer(0), next.text(1)};
+            result.more = !(result.last == latest);
         }
         const QByteArray sql = QByteArray("SELECT ") + changeColumns +
                                " FROM records WHERE seq > ? AND seq <= ? ORDER BY seq";

@@ -68,12 +68,15 @@ public:
 
     struct Changes {
         std::vector<MirrorChange> changes; // in write order
-        Point last;                        // the mirror's latest point when read
+        Point last;                        // the point up to which they go
         bool everything = false;           // `seen` was not in this mirror's history
+        bool more = false;                 // later writes were left for another call
     };
     // Every change written after the point `seen`, or every record when `seen` is not in the
-    // history. Throws StoreError.
-    Changes changesSince(const Point& seen);
+    // history. With a `limit`, and `seen` in the history, only the writes after it up to the
+    // last point at most `limit` changes on (at least the next write, however large).
+    // Throws StoreError.
+    Changes changesSince(const Point& seen, qint64 limit = 0);
 
     struct WriteResult {
         Point before;
