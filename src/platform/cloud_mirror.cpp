@@ -229,7 +229,8 @@ void CloudMirror::syncNow() {
             records = false;
             noteStatus(mirror);
         }
-        if (mirror.status() == MirrorStore::Status::Ready) sender_->send();
+        if (mirror.status() == MirrorStore::Status::Ready && Ledger(db_).anyPending())
+            sender_->send();
     }
     if (records) refreshContext();
 }
@@ -253,10 +254,11 @@ void CloudMirror::handleSaved(const SaveSummary& summary) {
         for (const SaveSummary::Deleted& deleted : summary.deleted)
             marked = markRow(db_, ledger, *deleted.entity, deleted.persistentId, device_) || marked;
         if (!marked) return;
-        // While the sender's thread is idle, the new versions go out now, in the transaction
-        // that marks them, so whoever reads the mirror next (another device) finds them there;
-        // the disk gets them on the sender's thread. Otherwise they wait for that thread.
-        MirrorStore* mirror = sender_->idle() ? &currentMirror(false) : nullptr;
+        // Unless the sender's thread is writing to the mirror, the new versions go out now, in
+        // the transaction that marks them, so whoever reads the mirror next (another device)
+        // finds them there; the disk gets them on the sender's thread. Otherwise they wait
+        // for that thread.
+        MirrorStore* mirror = sender_->writingMirror() ? nullptr : &currentMirror(false);
         const bool now = mirror && mirror->status() == MirrorStore::Status::Ready;
         if (mirror) noteStatus(*mirror);
         if (now) {

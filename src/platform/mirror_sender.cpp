@@ -145,9 +145,12 @@ void MirrorSender::run() {
         try {
             if (!db) db = std::make_unique<Database>(storePath_, Database::Mode::ReadWrite);
             if (work.compareAll || work.compareRecent) doCompare(*db, work.compareAll);
+            writing_ = work.offer || work.send;
             if (work.offer) doOffer(*db);
             if (work.send) doSend(*db);
+            writing_ = false;
         } catch (const StoreError& error) {
+            writing_ = false;
             qCWarning(mirrorLog, "Mirror: sending changes failed; they wait: %s", error.what());
         }
     }

@@ -62,6 +62,8 @@ public:
     void flush();
     // Whether nothing is asked for or under way.
     bool idle() const;
+    // Whether it is writing to the mirror now (sending, or offering everything again).
+    bool writingMirror() const { return writing_; }
     // How many rows one slice handles at most (500 unless set).
     void setSliceSize(int rows) { sliceSize_ = rows; }
 
@@ -95,6 +97,7 @@ private:
     bool busy_ = false; // a piece of work is under way
     bool stop_ = false;
     std::atomic<bool> stopping_ = false;
+    std::atomic<bool> writing_ = false;
     std::thread thread_;
 };
 
