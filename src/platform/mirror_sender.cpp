@@ -196,8 +196,9 @@ void MirrorSender::doSend(Database& db) {
     qint64 after = 0;
     bool progress = false; // in this pass over what waits
     while (!stopping_) {
-        // Opened afresh for each slice: another copy may have been put in its place.
-        MirrorStore mirror(folder_);
+        // Opened afresh for each slice: another copy may have been put in its place. The
+        // window's thread alone makes a missing folder.
+        MirrorStore mirror(folder_, MirrorStore::Folder::mustExist);
         // Out of reach or unusable: the window's next look says why, and asks again.
         if (mirror.status() != MirrorStore::Status::Ready) return;
         const SentSlice slice = sendSlice(db, db, mirror, device_, after, sliceSize_);

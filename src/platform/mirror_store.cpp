@@ -3,6 +3,7 @@
 #include "model/store_error.h"
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QUuid>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -42,14 +43,16 @@ constexpr const char* changeColumns = "name, entity, modified, author, deleted, 
 
 } // namespace
 
-MirrorStore::MirrorStore(const QString& folder) {
+MirrorStore::MirrorStore(const QString& folder, Folder folderCreation) {
     if (folder.isEmpty()) {
         problem_ = QStringLiteral("No mirror folder is set.");
         return;
     }
     // A folder that is a dangling link (a synced directory that is not mounted) is not
     // created; the mirror is then out of reach until it comes back.
-    if (!QDir().mkpath(folder)) {
+    const bool there =
+        folderCreation == Folder::create ? QDir().mkpath(folder) : QFileInfo(folder).isDir();
+    if (!there) {
         problem_ = QStringLiteral("Can't reach the mirror folder %1.").arg(folder);
         return;
     }

@@ -53,9 +53,12 @@ public:
     // How many past points the history keeps; a device further behind reads everything.
     static constexpr int historyLength = 5000;
 
-    // Opens the mirror in `folder`, creating the folder and an empty mirror when missing.
-    // Never throws; see status().
-    explicit MirrorStore(const QString& folder);
+    // Whether opening creates the mirror's folder when it is missing (else the mirror is out
+    // of reach then).
+    enum class Folder { create, mustExist };
+    // Opens the mirror in `folder`, creating the folder (as `folderCreation` says) and an empty
+    // mirror when missing. Never throws; see status().
+    explicit MirrorStore(const QString& folder, Folder folderCreation = Folder::create);
     ~MirrorStore();
     MirrorStore(const MirrorStore&) = delete;
     MirrorStore& operator=(const MirrorStore&) = delete;
