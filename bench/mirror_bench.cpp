@@ -77,13 +77,13 @@ bool benchSize(const bench::HistorySize& size) {
         bool edited = false;
         QObject::connect(&tick, &QTimer::timeout, [&] {
             longestStall = std::max(longestStall, msSince(sinceTick));
+            sinceTick.restart(); // what this turn does counts towards the next gap
             if (!edited && msSince(upload) > 100) { // a change while the upload runs
                 a->mainContext().tasks()[7]->setTitle(QStringLiteral("Edited during the upload"));
                 a->mainContext().save();
                 edited = true;
             }
             if (!mirrorOf(*a)->isSending()) loop.quit();
-            sinceTick.restart();
         });
         tick.start(1);
         loop.exec();

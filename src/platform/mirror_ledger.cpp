@@ -276,6 +276,15 @@ bool markRow(Database& db, Ledger& ledger, const Entity& entity, qint64 pk, cons
     return true;
 }
 
+bool rowDiffers(Database& db, Ledger& ledger, const Entity& entity, qint64 pk) {
+    const int index = mirroredIndex(entity.number);
+    if (index < 0 || pk <= 0) return false;
+    const std::optional<qint64> version = rowsOf(db, index).version(pk);
+    const std::optional<Mark> mark = ledger.byRow(entity.number, pk);
+    if (!mark) return version.has_value();
+    return !version || mark->opt != *version;
+}
+
 std::vector<RowRef> unsentRows(Database& db) {
     std::vector<RowRef> found;
     ReadTransaction snapshot(db);
@@ -307,12 +316,18 @@ std::vector<RowRef> unsentRows(Database& db) {
 
 std::vector<RowRef> rowsChangedSince(Database& db, qint64 since) {
     std::vector<RowRef> found;
+    ReadTransaction snapshot(db);
+    Ledger ledger(db);
     CachedStatement s =
         db.cached("SELECT ZENT, ZROW FROM Z_CHANGE WHERE ZCHANGEDAT >= ? ORDER BY ZENT, ZROW");
     s->bind(1, since);
     while (s->step()) {
         const int index = mirroredIndex(int(s->integer(0)));
-        if (index >= 0) found.push_back({mirroredEntities()[size_t(index)], s->integer(1)});
+        if (index < 0) continue;
+        const Entity* entity = mirroredEntities()[size_t(index)];
+        // Most were sent or taken in already: only the others are worth a write.
+        if (rowDiffers(db, ledger, *entity, s->integer(1)))
+            found.push_back({entity, s->integer(1)});
     }
     return found;
 }

@@ -68,6 +68,8 @@ private:
 // in, and when it differs (a new row, a changed one, one that went away) marks a new version
 // made by `device` to send. Returns whether it marked anything.
 bool markRow(Database& db, Ledger& ledger, const Entity& entity, qint64 pk, const QString& device);
+// Whether markRow would mark the row now; reads only.
+bool rowDiffers(Database& db, Ledger& ledger, const Entity& entity, qint64 pk);
 
 // The rows of every record table that differ from the ledger (new, changed or gone), as of
 // one read: candidates for markRow, which checks each again.
@@ -77,7 +79,7 @@ struct RowRef {
 };
 std::vector<RowRef> unsentRows(Database& db);
 // The rows whose change the store recorded at or after `since` (ms since 1970 UTC),
-// including rows deleted since: candidates for markRow.
+// including rows deleted since, that differ from the ledger now: candidates for markRow.
 std::vector<RowRef> rowsChangedSince(Database& db, qint64 since);
 
 // The record as the mirror's JSON form (column name → value), or none when the row is gone.

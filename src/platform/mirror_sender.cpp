@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
+#include <chrono>
+#include <thread>
 #include <unordered_map>
 
 namespace quillet {
@@ -16,8 +18,18 @@ namespace {
 // A comparison of recent changes looks this far back before the last one began: a commit
 // lands some time after its rows were stamped, and clocks step.
 constexpr qint64 lateCommitMarginMs = 5 * 1000;
-// How long one slice holds the store's write lock at most, give or take a row.
-constexpr qint64 writeLockBudgetMs = 4;
+// How long one slice holds the store's write lock at most, give or take a row, and how long
+// the lock is left free after it at least. A writer that finds the lock taken (the window
+// saving) sleeps and tries again 1, 3 and 8 ms later: a pause longer than the hold, and than
+// 3 ms, lets it in by one of those, however the two meet.
+constexpr qint64 writeLockBudgetMs = 2;
+constexpr qint64 minPauseMs = 3;
+
+// Leaves the store's write lock free for a while after holding it since `held` began.
+void giveWay(const QElapsedTimer& held) {
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(std::max(minPauseMs, held.elapsed() + 1)));
+}
 } // namespace
 
 SentSlice sendSlice(Database& db, Database& importer, MirrorStore& mirror, const QString& device,
@@ -54,6 +66,7 @@ SentSlice sendSlice(Database& db, Database& importer, MirrorStore& mirror, const
     const MirrorStore::WriteResult result = mirror.write(changes);
     slice.progress = true;
     {
+        slice.held.start();
         Transaction transaction(db);
         Ledger ledger(db);
         for (const QString& name : result.written)
@@ -177,6 +190,7 @@ void MirrorSender::doCompare(Database& db, bool everything) {
             ++next;
         }
         if (marked) transaction.commit();
+        giveWay(held);
     }
     comparedFrom_ = began;
 }
@@ -184,10 +198,13 @@ void MirrorSender::doCompare(Database& db, bool everything) {
 void MirrorSender::doOffer(Database& db) {
     qint64 after = 0;
     while (!stopping_) {
+        QElapsedTimer held;
+        held.start();
         Transaction transaction(db);
         const std::optional<qint64> last = Ledger(db).offerAfter(after, sliceSize_);
         if (!last) return;
         transaction.commit();
+        giveWay(held);
         after = *last;
     }
 }
@@ -202,6 +219,7 @@ void MirrorSender::doSend(Database& db) {
         // Out of reach or unusable: the window's next look says why, and asks again.
         if (mirror.status() != MirrorStore::Status::Ready) return;
         const SentSlice slice = sendSlice(db, db, mirror, device_, after, sliceSize_);
+        if (slice.progress) giveWay(slice.held);
         if (slice.records && hooks_.recordsChanged) hooks_.recordsChanged();
         progress = progress || slice.progress;
         if (slice.found) {

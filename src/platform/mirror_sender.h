@@ -1,4 +1,5 @@
 #pragma once
+#include <QElapsedTimer>
 #include <QString>
 #include <atomic>
 #include <condition_variable>
@@ -28,6 +29,7 @@ struct SentSlice {
     bool progress = false; // the mirror or the ledger took some of them
     bool records = false;  // record rows changed (later versions the mirror sent back)
     qint64 last = 0;       // the last ledger row of the slice
+    QElapsedTimer held;    // since the store's write lock was taken for the slice
 };
 // Sends up to `limit` versions that wait, from the ledger row after `after` on, through `db`
 // to `mirror`, and takes in the later versions the mirror holds of those it refuses through
@@ -64,7 +66,7 @@ public:
     bool idle() const;
     // Whether it is writing to the mirror now (sending, or offering everything again).
     bool writingMirror() const { return writing_; }
-    // How many rows one slice handles at most (500 unless set).
+    // How many rows one slice handles at most (200 unless set).
     void setSliceSize(int rows) { sliceSize_ = rows; }
 
 private:
@@ -86,7 +88,7 @@ private:
     QString folder_;
     QString device_;
     Hooks hooks_;
-    std::atomic<int> sliceSize_ = 500;
+    std::atomic<int> sliceSize_ = 200;
     // When the last comparison began (ms since 1970 UTC): the next one that looks only at
     // recent changes starts from a little before it.
     qint64 comparedFrom_ = 0;
