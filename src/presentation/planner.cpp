@@ -74,8 +74,9 @@ ShellState Planner::derive(ModelContext& context, int weekStart) const {
     state.dailyBadge = state.dailyOn ? dailyBadge(state.dailies, state.checks, today_)
                                      : std::optional<DailyBadge>();
     state.weekStart = weekStart;
-    state.leftovers = leftovers(state.tasks, today_, weekStart);
-    state.todaysTasks = tasks(today_, state.tasks);
+    DayLists lists = dayLists(state.tasks, today_, weekStart);
+    state.leftovers = std::move(lists.leftovers);
+    state.todaysTasks = std::move(lists.todaysTasks);
     return state;
 }
 
