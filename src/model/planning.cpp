@@ -84,8 +84,8 @@ namespace {
 
 // Whether a task is a leftover from before `weekStart` (its start of week), given its day as
 // read in place; `dayDate` is that day's reading's date.
-bool isLeftover(const TodoTask& task, const QDateTime* day, const QDate& dayDate,
-                const InstantProbe& weekStart) {
+inline bool isLeftover(const TodoTask& task, const QDateTime* day, const QDate& dayDate,
+                       const InstantProbe& weekStart) {
     if (!task.isOpen()) return false;
     if (day) return weekStart.compare(*day, dayDate) < 0;
     const QDateTime* listed = dateIn(task, TodoTask::ListedAtField);
@@ -111,11 +111,12 @@ DayLists dayLists(const TaskList& tasks, const QDateTime& today, int weekStart) 
     const InstantProbe day(today);
     DayLists lists;
     for (const TaskPtr& task : tasks) {
+        // A dropped task is in neither list.
+        if (hasDate(*task, TodoTask::DroppedAtField)) continue;
         const QDateTime* on = dateIn(*task, TodoTask::DayField);
         const QDate date = on ? on->date() : QDate();
+        if (on && day.compare(*on, date) == 0) lists.todaysTasks.push_back(task);
         if (isLeftover(*task, on, date, weekStartDay)) lists.leftovers.push_back(task);
-        if (on && !hasDate(*task, TodoTask::DroppedAtField) && day.compare(*on, date) == 0)
-            lists.todaysTasks.push_back(task);
     }
     std::stable_sort(lists.leftovers.begin(), lists.leftovers.end(), priorityOrder);
     std::stable_sort(lists.todaysTasks.begin(), lists.todaysTasks.end(), dayListOrder);
