@@ -93,7 +93,7 @@ void reorderDailies(const DailyList& visible, const DailyList& all,
 namespace {
 
 qint64 julianDayOf(const QDateTime& instant) {
-    return localDate(instant).toJulianDay();
+    return localDateOf(instant).toJulianDay();
 }
 
 bool byDayThenTime(const std::pair<qint64, QDateTime>& a, const std::pair<qint64, QDateTime>& b) {
@@ -176,12 +176,14 @@ void DailyKeySet::settle() {
 DailyKeySet doneKeys(const CheckList& checks) {
     DailyKeySet keys;
     DayStarts starts;
+    const QDateTime none;
     for (const CheckPtr& check : checks) {
         DailyKeySet::Marks& marks = keys.marksFor(uuidIn(*check, DailyCheck::DailyIdField));
         const QDateTime* at = dateIn(*check, DailyCheck::DayField);
-        const QDateTime instant = at ? *at : QDateTime();
+        const QDateTime& instant = at ? *at : none;
         const qint64 day = julianDayOf(instant);
-        if (sameInstant(instant, starts.of(day)))
+        // The same instant (QDateTime's equality compares instants).
+        if (instant == starts.of(day))
             marks.startDays.push_back(day);
         else
             marks.others.emplace_back(day, instant);

@@ -27,6 +27,11 @@ inline const QString* textIn(const Record& record, int field) {
     return std::get_if<QString>(&record.field(field));
 }
 
+// localDate(), without a copy of a date that is a local time already.
+inline QDate localDateOf(const QDateTime& instant) {
+    return instant.timeSpec() == Qt::LocalTime ? instant.date() : localDate(instant);
+}
+
 // One instant that many others are ordered against, as compareInstants(other, instant) orders
 // them.
 class InstantProbe {

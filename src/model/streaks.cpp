@@ -15,8 +15,8 @@ namespace {
 class DayMarks {
 public:
     void mark(const QDateTime& at, bool good) {
-        Day& day = dayOf(localDate(at).toJulianDay());
-        if (sameInstant(at, day.start)) {
+        Day& day = dayOf(localDateOf(at).toJulianDay());
+        if (at == day.start) { // the same instant
             day.startMarked = true;
             day.startGood = day.startGood && good;
             return;
@@ -32,7 +32,7 @@ public:
     // Marks the starts of the days after the one of `from` that begin before `to`, as missed.
     void markMissedAfter(const QDateTime& from, const QDateTime& to) {
         const InstantProbe end(to);
-        for (qint64 julianDay = localDate(from).toJulianDay() + 1;; ++julianDay) {
+        for (qint64 julianDay = localDateOf(from).toJulianDay() + 1;; ++julianDay) {
             Day& day = dayOf(julianDay);
             if (end.compare(day.start) >= 0) return;
             day.startMarked = true;
@@ -94,7 +94,7 @@ TaskStreak taskStreak(const TaskList& tasks, const QDateTime& today) {
         const QDateTime* firstDay = followUp ? nullptr : dateIn(*task, TodoTask::FirstDayField);
         // Each day from the first day up to the day before the present one is missed.
         const QDateTime& first = firstDay && firstDay->isValid() ? *firstDay : *day;
-        if (isBefore(first, *day)) {
+        if (&first != day && first != *day && isBefore(first, *day)) {
             marks.mark(first, false);
             marks.markMissedAfter(first, *day);
         }
