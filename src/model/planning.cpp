@@ -72,11 +72,12 @@ QDateTime defaultDay(qint64 forPriority, const QDateTime& from, int weekStart) {
 }
 
 void carryOver(const TaskList& tasks, const QDateTime& to, int weekStart) {
-    const QDateTime weekStartDay = weekInterval(to, weekStart).start;
+    const InstantProbe weekStartDay(weekInterval(to, weekStart).start);
+    const InstantProbe target(to);
     for (const TaskPtr& task : tasks) {
         if (!task->isOpen()) continue;
-        const auto day = task->day();
-        if (day && compareInstants(weekStartDay, *day) <= 0 && isBefore(*day, to)) task->setDay(to);
+        const QDateTime* day = dateIn(*task, TodoTask::DayField);
+        if (day && weekStartDay.compare(*day) >= 0 && target.compare(*day) < 0) task->setDay(to);
     }
 }
 

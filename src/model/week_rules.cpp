@@ -41,7 +41,7 @@ bool dayListOrder(const TaskPtr& a, const TaskPtr& b) {
 TaskList unplannedTasks(const TaskList& in) {
     TaskList result;
     for (const TaskPtr& task : in)
-        if (!task->day() && task->isOpen()) result.push_back(task);
+        if (!dateIn(*task, TodoTask::DayField) && task->isOpen()) result.push_back(task);
     std::stable_sort(result.begin(), result.end(), unplannedOrder);
     return result;
 }

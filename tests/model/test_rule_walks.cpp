@@ -125,6 +125,15 @@ TaskList leftovers(const TaskList& tasks, const QDateTime& asOf, int weekStart) 
     return result;
 }
 
+void carryOver(const TaskList& tasks, const QDateTime& to, int weekStart) {
+    const QDateTime start = weekInterval(to, weekStart).start;
+    for (const TaskPtr& task : tasks) {
+        if (!task->isOpen()) continue;
+        const auto day = task->day();
+        if (day && compareInstants(start, *day) <= 0 && isBefore(*day, to)) task->setDay(to);
+    }
+}
+
 TaskList tasksOn(const QDateTime& on, const TaskList& in) {
     TaskList result;
     for (const TaskPtr& task : in) {
@@ -383,6 +392,14 @@ private slots:
             QCOMPARE(tasks(today, h.tasks), plain::tasksOn(today, h.tasks));
             QCOMPARE(duplicates(h.tasks, h.names), plain::duplicates(h.tasks, h.names));
             QCOMPARE(duplicates(h.tasks), plain::duplicates(h.tasks, {}));
+
+            // The carry-over on two draws of the same history (it changes the tasks).
+            const History twin = draw(shape, seed);
+            const int weekStart = 1 + int(seed % 7);
+            carryOver(h.tasks, today, weekStart);
+            plain::carryOver(twin.tasks, today, weekStart);
+            for (size_t i = 0; i < h.tasks.size(); ++i)
+                QCOMPARE(h.tasks[i]->day(), twin.tasks[i]->day());
         }
     }
 };
