@@ -160,7 +160,13 @@ void DailyKeySet::settle() {
     size_ = 0;
     for (Marks& marks : dailies_) {
         std::vector<qint64>& days = marks.startDays;
-        if (!std::is_sorted(days.begin(), days.end())) std::sort(days.begin(), days.end());
+        // Checks come mostly in the order of their days: only what follows the sorted run is
+        // sorted, then merged in.
+        const auto unsorted = std::is_sorted_until(days.begin(), days.end());
+        if (unsorted != days.end()) {
+            std::sort(unsorted, days.end());
+            std::inplace_merge(days.begin(), unsorted, days.end());
+        }
         days.erase(std::unique(days.begin(), days.end()), days.end());
         auto& others = marks.others;
         std::stable_sort(others.begin(), others.end(), byDayThenTime);
