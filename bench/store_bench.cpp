@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <sys/resource.h>
 #include <vector>
@@ -120,15 +121,22 @@ ToggleRate parallelActionToggles(ModelContext& ctx, Database& db, int writers, i
             !failed && after.first == expectedDone && after.second == expectedMarks};
 }
 
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 // The times `ctx` takes to notice and take in one change that another connection committed to
-// its store at `path`: an edit, an addition or a deletion in turn, `rounds` of each.
-std::vector<double> takeInOtherCommits(ModelContext& ctx, const QString& path, int rounds) {
+// its store at `path`: an edit, an addition and a deletion in turn, `rounds` of each (in that
+// order within each kind).
+std::array<std::vector<double>, 3> takeInOtherCommits(ModelContext& ctx, const QString& path,
+                                                      int rounds) {
     ModelContainer other(path);
     ModelContext& writer = other.mainContext();
     writer.setWatching(false);
     writer.setAutosaveDelay(0);
     ctx.setWatching(false); // only the timed looks take in the changes
-    std::vector<double> times;
+    std::array<std::vector<double>, 3> times;
     QElapsedTimer timer;
     for (int i = 0; i < 3 * rounds; ++i) {
         const size_t at = size_t(i) * 131 % writer.tasks().size();
@@ -146,11 +154,10 @@ std::vector<double> takeInOtherCommits(ModelContext& ctx, const QString& path, i
         writer.save();
         timer.restart();
         const bool changed = ctx.refresh();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        times[size_t(i % 3)].push_back(double(timer.nsecsElapsed()) / 1e6);
         if (!changed) std::printf("a change from another connection was NOT taken in\n");
     }
     ctx.setWatching(true);
-    std::sort(times.begin(), times.end());
     return times;
 }
 
@@ -174,14 +181,19 @@ bool benchSize(const bench::HistorySize& size) {
 
     double saveMs = 1e9;
     for (int round = 0; round < 20; ++round) {
-        ctx.tasks()[size_t(round * 97)]->setPriority(1 + round % 10);
+        const TaskPtr& task = ctx.tasks()[size_t(round * 97)];
+        task->setPriority(task->priority() % 10 + 1); // always another value
+
         timer.restart();
         ctx.save();
         saveMs = std::min(saveMs, double(timer.nsecsElapsed()) / 1e6);
     }
 
     constexpr int mergeRounds = 20;
-    const std::vector<double> merges = takeInOtherCommits(ctx, path, mergeRounds);
+    const auto merges = takeInOtherCommits(ctx, path, mergeRounds);
+    std::vector<double> allMerges;
+    for (const auto& kind : merges)
+        allMerges.insert(allMerges.end(), kind.begin(), kind.end());
 
     ctx.setAutosaveDelay(ModelContext::defaultAutosaveDeadlineMs);
     double burstMs = 0;
@@ -199,8 +211,10 @@ bool benchSize(const bench::HistorySize& size) {
     std::printf("open and load: %.1f ms (aim <= 60 ms)\n", openMs);
     std::printf("save one changed field: %.2f ms (best of 20; aim <= 5 ms)\n", saveMs);
     std::printf("take in one change another connection committed: median %.2f ms, max %.2f ms "
-                "(%zu edits, additions and deletions; aim <= 2 ms)\n",
-                merges[merges.size() / 2], merges.back(), merges.size());
+                "of %zu (aim <= 2 ms); medians: edit %.2f ms, addition %.2f ms, deletion %.2f "
+                "ms\n",
+                median(allMerges), *std::max_element(allMerges.begin(), allMerges.end()),
+                allMerges.size(), median(merges[0]), median(merges[1]), median(merges[2]));
     std::printf("first of a burst of changes (one every 100 ms) in the file after: %.0f ms "
                 "(worst of 5; aim <= 1000 ms)\n",
                 burstMs);
