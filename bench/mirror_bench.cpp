@@ -61,12 +61,11 @@ bool benchSize(const bench::HistorySize& size) {
         report("save one change without mirroring", plain);
     }
 
-    // The first upload: the mirror starts on an open store (as turning sync on does) and
-    // sends on its own thread while the event loop turns; one edit is made meanwhile.
-    auto a = std::make_unique<ModelContainer>(storeA);
+    // The first upload: the store opens with sync on (as turning sync on reopens it) and the
+    // mirror sends on its own thread while the event loop turns; one edit is made meanwhile.
     QElapsedTimer upload;
     upload.start();
-    a->attachMirror(std::make_unique<CloudMirror>(a->mainContext(), a->database(), storeA, cloud));
+    std::unique_ptr<ModelContainer> a = makeContainer(storeA, true, cloud);
     const double starting = msSince(upload);
     double longestStall = 0;
     {
@@ -149,7 +148,7 @@ bool benchSize(const bench::HistorySize& size) {
     report("look with nothing new", idle);
     report("send another program's change (compare + send)", outside);
     std::printf("first full upload, in all:                      %8.0f ms\n", uploaded);
-    std::printf("  the mirror's start on the window's thread:         %5.1f ms\n", starting);
+    std::printf("  opening the store with it (reading every record):  %5.1f ms\n", starting);
     std::printf("  longest stall of the window's thread after it:     %5.1f ms\n", longestStall);
     std::printf("first full download (a new device opens):       %8.0f ms\n", downloaded);
     std::printf("devices agree on the number of tasks: %s; the edit made during the upload "

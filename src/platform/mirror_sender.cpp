@@ -158,10 +158,8 @@ void MirrorSender::run() {
         try {
             if (!db) db = std::make_unique<Database>(storePath_, Database::Mode::ReadWrite);
             if (work.compareAll || work.compareRecent) doCompare(*db, work.compareAll);
-            writing_ = work.offer || work.send;
             if (work.offer) doOffer(*db);
             if (work.send) doSend(*db);
-            writing_ = false;
         } catch (const StoreError& error) {
             writing_ = false;
             qCWarning(mirrorLog, "Mirror: sending changes failed; they wait: %s", error.what());
@@ -197,6 +195,11 @@ void MirrorSender::doCompare(Database& db, bool everything) {
 
 void MirrorSender::doOffer(Database& db) {
     qint64 after = 0;
+    struct Writing {
+        std::atomic<bool>& flag;
+        ~Writing() { flag = false; }
+    } writing{writing_};
+    writing_ = true;
     while (!stopping_) {
         QElapsedTimer held;
         held.start();
@@ -210,6 +213,10 @@ void MirrorSender::doOffer(Database& db) {
 }
 
 void MirrorSender::doSend(Database& db) {
+    struct Writing {
+        std::atomic<bool>& flag;
+        ~Writing() { flag = false; }
+    } writing{writing_};
     qint64 after = 0;
     bool progress = false; // in this pass over what waits
     while (!stopping_) {
@@ -218,7 +225,11 @@ void MirrorSender::doSend(Database& db) {
         MirrorStore mirror(folder_, MirrorStore::Folder::mustExist);
         // Out of reach or unusable: the window's next look says why, and asks again.
         if (mirror.status() != MirrorStore::Status::Ready) return;
+        // Writing from the first slice that finds something to the end of the pass; a look
+        // that finds nothing waiting is over at once.
+        writing_ = true;
         const SentSlice slice = sendSlice(db, db, mirror, device_, after, sliceSize_);
+        if (!slice.found) writing_ = false;
         if (slice.progress) giveWay(slice.held);
         if (slice.records && hooks_.recordsChanged) hooks_.recordsChanged();
         progress = progress || slice.progress;

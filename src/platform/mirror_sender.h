@@ -64,7 +64,8 @@ public:
     void flush();
     // Whether nothing is asked for or under way.
     bool idle() const;
-    // Whether it is writing to the mirror now (sending, or offering everything again).
+    // Whether it is writing to the mirror now (a slice of sending, or offering everything
+    // again).
     bool writingMirror() const { return writing_; }
     // How many rows one slice handles at most (200 unless set).
     void setSliceSize(int rows) { sliceSize_ = rows; }

@@ -1,9 +1,34 @@
 #include "platform/mirrored_container.h"
 #include "build_settings.h"
+#include "model/sqlite_handle.h"
+#include "model/store_error.h"
 #include "platform/cloud_mirror.h"
+#include "platform/mirror_ledger.h"
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace quillet {
+
+namespace {
+
+// Adds the mirror's bookkeeping tables to a store that lacks them before its records are
+// read, so the window's context never sees the schema change under it (which it can only
+// take in by comparing every row). A store that is missing or incomplete gets them from the
+// mirror as before; failures are left to opening the store.
+void prepareLedgerAhead(const QString& path) {
+    if (!QFileInfo::exists(path)) return;
+    try {
+        Database db(path, Database::Mode::ReadWrite);
+        if (!checkStore(db, path)) return;
+        Transaction transaction(db);
+        prepareMirrorLedger(db);
+        transaction.commit();
+    } catch (const StoreError&) {
+        // Opening the store reports it.
+    }
+}
+
+} // namespace
 
 QString mirrorFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
@@ -12,6 +37,7 @@ QString mirrorFolder() {
 
 std::unique_ptr<ModelContainer> makeContainer(const QString& path, bool sync,
                                               const QString& mirrorAt) {
+    if (sync) prepareLedgerAhead(path);
     auto container = std::make_unique<ModelContainer>(path);
     if (sync)
         container->attachMirror(std::make_unique<CloudMirror>(
