@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <vector>
 
 using namespace quillet;
@@ -137,8 +138,17 @@ bool benchSize(const bench::HistorySize& size) {
         }));
         mirrorOf(*b)->syncNow();
     }
-    const bool same = here.tasks().size() == there.tasks().size() &&
-                      here.tasks()[0]->priority() == there.tasks()[0]->priority();
+    // Both devices hold the same tasks with the same priorities (matched by id: the order of
+    // a device's records follows the order it took them in).
+    here.refresh(); // the other program's changes, into this window
+    std::map<QUuid, qint64> priorities;
+    for (const TaskPtr& t : there.tasks())
+        priorities[t->id()] = t->priority();
+    bool same = here.tasks().size() == there.tasks().size();
+    for (const TaskPtr& t : here.tasks()) {
+        const auto found = priorities.find(t->id());
+        same = same && found != priorities.end() && found->second == t->priority();
+    }
     const bool editArrived =
         std::any_of(there.tasks().begin(), there.tasks().end(), [](const TaskPtr& t) {
             return t->title() == QLatin1String("Edited during the upload");
@@ -151,7 +161,7 @@ bool benchSize(const bench::HistorySize& size) {
     std::printf("  opening the store with it (reading every record):  %5.1f ms\n", starting);
     std::printf("  longest stall of the window's thread after it:     %5.1f ms\n", longestStall);
     std::printf("first full download (a new device opens):       %8.0f ms\n", downloaded);
-    std::printf("devices agree on the number of tasks: %s; the edit made during the upload "
+    std::printf("devices agree on every task: %s; the edit made during the upload "
                 "arrived: %s\n",
                 same ? "yes" : "NO", editArrived ? "yes" : "NO");
     return same && editArrived;
