@@ -1,6 +1,6 @@
 // Times a backup and a restore at launch of a store of each size named on the command line
 // (five-year by default, or 50k; see five_year_store.h). Each restore is applied as at a
-// launch: to a container freshly opened on the store.
+// launch: to a container just opened on the store as the program opens it.
 #include "five_year_store.h"
 #include "model/local_zone.h"
 #include "model/model_container.h"
@@ -81,7 +81,9 @@ void benchSize(const bench::HistorySize& size) {
     size_t tasks = 0, dailies = 0, checks = 0;
     for (int i = 0; i < runs; ++i) {
         QFile::copy(made, Backup::stagingPath(store));
-        auto live = std::make_unique<ModelContainer>(store);
+        // Opened as the program opens it: the history is still being read when the restore
+        // starts, and the restore waits for it.
+        auto live = std::make_unique<ModelContainer>(store, ModelContext::Loading::recentFirst);
         restoreRuns.push_back(
             timed([&] { Backup::finishPendingRestore(live->mainContext(), store); }));
         const auto& ctx = live->mainContext();
