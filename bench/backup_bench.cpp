@@ -48,6 +48,10 @@ template <typename F> Run timed(F&& work) {
 void printTimes(const char* what, std::vector<Run> runs) {
     std::vector<qint64> wall;
     std::vector<double> cpu;
+    std::printf("%-18s runs:", what);
+    for (const Run& r : runs)
+        std::printf(" %lld", static_cast<long long>(r.wallMs));
+    std::printf(" ms\n");
     for (const Run& r : runs) {
         wall.push_back(r.wallMs);
         cpu.push_back(r.cpuMs);
