@@ -111,8 +111,8 @@ void benchSize(const bench::HistorySize& size) {
     size_t sink = 0;
     const double root = medianMs(
         [&] {
-            sink += leftovers(h.tasks, today, weekStart).size();
-            sink += tasks(today, h.tasks).size();
+            const DayLists lists = dayLists(h.tasks, today, weekStart);
+            sink += lists.leftovers.size() + lists.todaysTasks.size();
             sink += dailyBadge(h.dailies, h.checks, today).has_value();
         },
         51);

@@ -1,8 +1,9 @@
-// Builds a five-year store (15,000 tasks, 10 dailies, 18,000 checks), then prints the time to
-// open and load everything, the time to save one changed field, how long autosave leaves the
-// first of a steady burst of changes out of the file, how many quillet-action toggles four
-// parallel writers make per second on a copy of that store (and that none was lost), and peak
-// memory.
+// For each size of history named on the command line (five-year by default, or 50k; see
+// five_year_store.h) builds a store, then prints the time to open and load everything, the time
+// to save one changed field, the time to take in one change another connection committed, how
+// long autosave leaves the first of a steady burst of changes out of the file, how many
+// quillet-action toggles four parallel writers make per second on a copy of that store (and that
+// none was lost), and peak memory.
 #include "five_year_store.h"
 #include "model/calendar.h"
 #include "model/local_zone.h"
@@ -11,11 +12,15 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <sys/resource.h>
+#include <vector>
 
 using namespace quillet;
 
@@ -61,6 +66,8 @@ ToggleRate parallelActionToggles(ModelContext& ctx, Database& db, int writers, i
         QCoreApplication::applicationDirPath() + QStringLiteral("/quillet-action");
     const QString target = storeURL();
     QDir().mkpath(QFileInfo(target).absolutePath());
+    for (const char* suffix : {"", "-wal", "-shm"}) // the copy of an earlier size
+        QFile::remove(target + QLatin1String(suffix));
     Statement copy(db, "VACUUM INTO ?");
     copy.bind(1, target);
     copy.step();
@@ -114,21 +121,55 @@ ToggleRate parallelActionToggles(ModelContext& ctx, Database& db, int writers, i
             !failed && after.first == expectedDone && after.second == expectedMarks};
 }
 
-} // namespace
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
 
-int main(int argc, char** argv) {
-    readLocalZoneOnce(); // as the program does
-    QTemporaryDir home;  // the data folder of this run and of the quillet-action runs it starts
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Quillet"));
-    QCoreApplication::setApplicationName(QStringLiteral("Quillet"));
+// The times `ctx` takes to notice and take in one change that another connection committed to
+// its store at `path`: an edit, an addition and a deletion in turn, `rounds` of each (in that
+// order within each kind).
+std::array<std::vector<double>, 3> takeInOtherCommits(ModelContext& ctx, const QString& path,
+                                                      int rounds) {
+    ModelContainer other(path);
+    ModelContext& writer = other.mainContext();
+    writer.setWatching(false);
+    writer.setAutosaveDelay(0);
+    ctx.setWatching(false); // only the timed looks take in the changes
+    std::array<std::vector<double>, 3> times;
+    QElapsedTimer timer;
+    for (int i = 0; i < 3 * rounds; ++i) {
+        const size_t at = size_t(i) * 131 % writer.tasks().size();
+        switch (i % 3) {
+        case 0:
+            writer.tasks()[at]->setTitle(QStringLiteral("Edited elsewhere %1").arg(i));
+            break;
+        case 1:
+            writer.insert(std::make_shared<TodoTask>(QStringLiteral("Added elsewhere %1").arg(i)));
+            break;
+        case 2:
+            writer.remove(writer.tasks()[at]);
+            break;
+        }
+        writer.save();
+        timer.restart();
+        const bool changed = ctx.refresh();
+        times[size_t(i % 3)].push_back(double(timer.nsecsElapsed()) / 1e6);
+        if (!changed) std::printf("a change from another connection was NOT taken in\n");
+    }
+    ctx.setWatching(true);
+    return times;
+}
+
+// Prints the figures of one size; returns whether no toggle was lost.
+bool benchSize(const bench::HistorySize& size) {
+    bench::printSize(size);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Fernly.store"));
     {
         auto container = std::make_unique<ModelContainer>(path);
         container->mainContext().setAutosaveDelay(0);
-        bench::fillFiveYears(container->mainContext());
+        bench::fillHistory(container->mainContext(), size);
     }
 
     QElapsedTimer timer;
@@ -140,11 +181,19 @@ int main(int argc, char** argv) {
 
     double saveMs = 1e9;
     for (int round = 0; round < 20; ++round) {
-        ctx.tasks()[size_t(round * 97)]->setPriority(1 + round % 10);
+        const TaskPtr& task = ctx.tasks()[size_t(round * 97)];
+        task->setPriority(task->priority() % 10 + 1); // always another value
+
         timer.restart();
         ctx.save();
         saveMs = std::min(saveMs, double(timer.nsecsElapsed()) / 1e6);
     }
+
+    constexpr int mergeRounds = 20;
+    const auto merges = takeInOtherCommits(ctx, path, mergeRounds);
+    std::vector<double> allMerges;
+    for (const auto& kind : merges)
+        allMerges.insert(allMerges.end(), kind.begin(), kind.end());
 
     ctx.setAutosaveDelay(ModelContext::defaultAutosaveDeadlineMs);
     double burstMs = 0;
@@ -161,11 +210,31 @@ int main(int argc, char** argv) {
                 ctx.dailies().size(), ctx.checks().size());
     std::printf("open and load: %.1f ms (aim <= 60 ms)\n", openMs);
     std::printf("save one changed field: %.2f ms (best of 20; aim <= 5 ms)\n", saveMs);
+    std::printf("take in one change another connection committed: median %.2f ms, max %.2f ms "
+                "of %zu (aim <= 2 ms); medians: edit %.2f ms, addition %.2f ms, deletion %.2f "
+                "ms\n",
+                median(allMerges), *std::max_element(allMerges.begin(), allMerges.end()),
+                allMerges.size(), median(merges[0]), median(merges[1]), median(merges[2]));
     std::printf("first of a burst of changes (one every 100 ms) in the file after: %.0f ms "
                 "(worst of 5; aim <= 1000 ms)\n",
                 burstMs);
     std::printf("quillet-action toggles with %d parallel writers: %.1f per second (%s)\n", writers,
                 rate.perSecond, rate.allCounted ? "none lost" : "LOST UPDATES OR FAILED RUNS");
-    std::printf("peak memory: %.1f MiB\n", double(usage.ru_maxrss) / 1024.0);
-    return rate.allCounted ? 0 : 1;
+    std::printf("peak memory of the process so far: %.1f MiB\n", double(usage.ru_maxrss) / 1024.0);
+    return rate.allCounted;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    readLocalZoneOnce(); // as the program does
+    QTemporaryDir home;  // the data folder of this run and of the quillet-action runs it starts
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Quillet"));
+    QCoreApplication::setApplicationName(QStringLiteral("Quillet"));
+    bool allCounted = true;
+    for (const bench::HistorySize& size : bench::sizesFromArgs(argc, argv))
+        allCounted = benchSize(size) && allCounted;
+    return allCounted ? 0 : 1;
 }

@@ -1,7 +1,8 @@
-// Times the pages over a five-year store (15,000 tasks, 10 dailies, 18,000 checks): building
-// each page for the current week as a tab visit does, and its own interactions (for Today: from
-// one record change to the page showing it). Offscreen; each figure includes laying out and
-// painting the page once.
+// Times the pages over a store of each size named on the command line (five-year by default:
+// 15,000 tasks, 10 dailies and 18,000 checks; or 50k: 50,000 tasks, 30 dailies, 60,000 checks),
+// ending today: building each page for the current week as a tab visit does, and its own
+// interactions (for Today: from one record change to the page showing it). Offscreen; each
+// figure includes laying out and painting the page once.
 #include "five_year_store.h"
 #include "model/calendar.h"
 #include "model/local_zone.h"
@@ -83,17 +84,19 @@ void reportSamples(const char* what, const std::vector<double>& ms) {
                 *std::max_element(ms.begin(), ms.end()), frameMs, mid <= frameMs ? "yes" : "NO");
 }
 
-// A day of the store with its usual eight tasks.
-QDateTime busyDay() {
-    return startOfDay(QDate(2020, 1, 6).addDays(1700));
+// What the window computes on each change of the store, without a page: the planner's
+// evaluation (the keyed sweep and carry-over, the lists handed down, leftovers, today's tasks
+// and the Daily badge).
+void benchPlanner(ModelContext& context, const QDateTime& today) {
+    Planner planner(context, today);
+    report("Planner: one evaluation", medianMs([&] { planner.evaluate(); }, 41), 2);
 }
 
 // The Today tab in a window shell over the window's planner, as the program runs it: every
 // change of the context makes the planner evaluate (sweep, carry-over, leftovers, today's
 // tasks) and hand the shell its state. A toggle of one of the day's tasks is timed until the
 // page has moved its row and drawn the window.
-void benchToday(ModelContext& context) {
-    const QDateTime today = busyDay();
+void benchToday(ModelContext& context, const QDateTime& today) {
     Planner planner(context, today);
     WindowShell shell(planner);
     shell.resize(1180, 780);
@@ -150,8 +153,7 @@ void benchToday(ModelContext& context) {
 // The Week tab in a window shell over the planner: one change of a task of the day timed until
 // the board shows it (its column made again) and the window is drawn; and building the board
 // as a visit of the tab does.
-void benchWeek(ModelContext& context) {
-    const QDateTime today = busyDay();
+void benchWeek(ModelContext& context, const QDateTime& today) {
     Planner planner(context, today);
     WindowShell shell(planner);
     shell.resize(1180, 780);
@@ -202,6 +204,31 @@ void benchWeek(ModelContext& context) {
     reportSamples("Week: build and draw the board", buildMs);
 }
 
+// Every figure over a fresh store of the size, ending today.
+void benchSize(const bench::HistorySize& size, const QTemporaryDir& home) {
+    bench::printSize(size);
+    auto container = std::make_unique<ModelContainer>(
+        home.filePath(QStringLiteral("%1.store").arg(QString::fromLatin1(size.name))));
+    ModelContext& context = container->mainContext();
+    context.setAutosaveDelay(0);
+    bench::fillHistory(context, size);
+
+    // Today, the last day of the store: its current week is the one a user sees.
+    const QDateTime today = startOfDay(QDate::currentDate());
+    ShellState state;
+    state.tasks = context.tasks();
+    state.dailies = context.dailies();
+    state.checks = context.checks();
+    state.today = today;
+    std::printf("store: %zu tasks, %zu dailies, %zu checks\n", state.tasks.size(),
+                state.dailies.size(), state.checks.size());
+
+    benchPlanner(context, today);
+    benchOverview(state, context);
+    benchToday(context, today);
+    benchWeek(context, today);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -213,23 +240,7 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("Quillet"));
     QApplication::setApplicationName(QStringLiteral("Quillet"));
 
-    auto container =
-        std::make_unique<ModelContainer>(home.filePath(QStringLiteral("Fernly.store")));
-    ModelContext& context = container->mainContext();
-    context.setAutosaveDelay(0);
-    bench::fillFiveYears(context);
-
-    ShellState state;
-    state.tasks = context.tasks();
-    state.dailies = context.dailies();
-    state.checks = context.checks();
-    // The last planned day of the store, so the current week is a full one.
-    state.today = QDate(2025, 2, 20).startOfDay();
-    std::printf("store: %zu tasks, %zu dailies, %zu checks\n", state.tasks.size(),
-                state.dailies.size(), state.checks.size());
-
-    benchOverview(state, context);
-    benchToday(context);
-    benchWeek(context);
+    for (const bench::HistorySize& size : bench::sizesFromArgs(argc, argv))
+        benchSize(size, home);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "model/daily_rules.h"
 #include "model/model_context.h"
+#include "model/record_scan.h"
 #include <QLocale>
 #include <QSet>
 #include <algorithm>
@@ -89,11 +90,111 @@ void reorderDailies(const DailyList& visible, const DailyList& all,
         ordered[p]->setOrder(qint64(p));
 }
 
+namespace {
+
+qint64 julianDayOf(const QDateTime& instant) {
+    return localDateOf(instant).toJulianDay();
+}
+
+bool byDayThenTime(const std::pair<qint64, QDateTime>& a, const std::pair<qint64, QDateTime>& b) {
+    if (a.first != b.first) return a.first < b.first;
+    return isBefore(a.second, b.second);
+}
+
+} // namespace
+
+const DailyKeySet::Marks* DailyKeySet::marksOf(const QUuid& id) const {
+    const size_t number = numbers_.find(id);
+    return number == IdNumbers::none ? nullptr : &dailies_[number];
+}
+
+DailyKeySet::Marks& DailyKeySet::marksFor(const QUuid& id) {
+    const size_t number = numbers_.add(id);
+    if (number == dailies_.size()) dailies_.push_back({id, {}, {}});
+    return dailies_[number];
+}
+
+void DailyKeySet::insert(const DailyKey& key) {
+    Marks& marks = marksFor(key.id);
+    const qint64 day = julianDayOf(key.day);
+    if (sameInstant(key.day, startOfDay(QDate::fromJulianDay(day)))) {
+        const auto at = std::lower_bound(marks.startDays.begin(), marks.startDays.end(), day);
+        if (at != marks.startDays.end() && *at == day) return;
+        marks.startDays.insert(at, day);
+    } else {
+        const std::pair<qint64, QDateTime> mark{day, key.day};
+        const auto at =
+            std::lower_bound(marks.others.begin(), marks.others.end(), mark, byDayThenTime);
+        if (at != marks.others.end() && at->first == day && sameInstant(at->second, key.day))
+            return;
+        marks.others.insert(at, mark);
+    }
+    ++size_;
+}
+
+bool DailyKeySet::contains(const DailyKey& key) const {
+    const Marks* marks = marksOf(key.id);
+    if (!marks) return false;
+    const qint64 day = julianDayOf(key.day);
+    if (std::binary_search(marks->startDays.begin(), marks->startDays.end(), day) &&
+        sameInstant(key.day, startOfDay(QDate::fromJulianDay(day))))
+        return true;
+    const auto same = std::equal_range(
+        marks->others.begin(), marks->others.end(), day, [](const auto& a, const auto& b) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(a)>, qint64>)
+                return a < b.first;
+            else
+                return a.first < b;
+        });
+    return std::any_of(same.first, same.second,
+                       [&](const auto& mark) { return sameInstant(mark.second, key.day); });
+}
+
+const std::vector<qint64>& DailyKeySet::startDaysOf(const QUuid& id) const {
+    static const std::vector<qint64> none;
+    const Marks* marks = marksOf(id);
+    return marks ? marks->startDays : none;
+}
+
+void DailyKeySet::settle() {
+    size_ = 0;
+    for (Marks& marks : dailies_) {
+        std::vector<qint64>& days = marks.startDays;
+        // Checks come mostly in the order of their days: only what follows the sorted run is
+        // sorted, then merged in.
+        const auto unsorted = std::is_sorted_until(days.begin(), days.end());
+        if (unsorted != days.end()) {
+            std::sort(unsorted, days.end());
+            std::inplace_merge(days.begin(), unsorted, days.end());
+        }
+        days.erase(std::unique(days.begin(), days.end()), days.end());
+        auto& others = marks.others;
+        std::stable_sort(others.begin(), others.end(), byDayThenTime);
+        others.erase(std::unique(others.begin(), others.end(),
+                                 [](const auto& a, const auto& b) {
+                                     return a.first == b.first && sameInstant(a.second, b.second);
+                                 }),
+                     others.end());
+        size_ += days.size() + others.size();
+    }
+}
+
 DailyKeySet doneKeys(const CheckList& checks) {
     DailyKeySet keys;
-    keys.reserve(checks.size());
-    for (const CheckPtr& check : checks)
-        keys.insert({check->dailyID(), check->day()});
+    DayStarts starts;
+    const QDateTime none;
+    for (const CheckPtr& check : checks) {
+        DailyKeySet::Marks& marks = keys.marksFor(uuidIn(*check, DailyCheck::DailyIdField));
+        const QDateTime* at = dateIn(*check, DailyCheck::DayField);
+        const QDateTime& instant = at ? *at : none;
+        const qint64 day = julianDayOf(instant);
+        // The same instant (QDateTime's equality compares instants).
+        if (instant == starts.of(day))
+            marks.startDays.push_back(day);
+        else
+            marks.others.emplace_back(day, instant);
+    }
+    keys.settle();
     return keys;
 }
 
@@ -142,8 +243,12 @@ std::optional<DailyBadge> dailyBadge(const DailyList& dailies, const CheckList& 
     if (due.empty()) return std::nullopt;
     // One pass over the checks: a due daily is done when any check of it falls on the day.
     QSet<QUuid> doneToday;
-    for (const CheckPtr& check : checks)
-        if (sameInstant(check->day(), on)) doneToday.insert(check->dailyID());
+    const InstantProbe day(on);
+    for (const CheckPtr& check : checks) {
+        const QDateTime* at = dateIn(*check, DailyCheck::DayField);
+        if (day.same(at ? *at : QDateTime()))
+            doneToday.insert(uuidIn(*check, DailyCheck::DailyIdField));
+    }
     qint64 open = 0;
     for (const DailyPtr& daily : due)
         if (!doneToday.contains(daily->id())) ++open;

@@ -2,9 +2,10 @@
 #include "model/calendar.h"
 #include "model/daily_check.h"
 #include "model/daily_task.h"
+#include "model/record_scan.h"
 #include <optional>
 #include <set>
-#include <unordered_set>
+#include <vector>
 
 namespace quillet {
 
@@ -14,16 +15,42 @@ class ModelContext;
 struct DailyKey {
     QUuid id;
     QDateTime day;
-    bool operator==(const DailyKey& other) const {
-        return id == other.id && sameInstant(day, other.day);
-    }
 };
-struct DailyKeyHash {
-    size_t operator()(const DailyKey& key) const noexcept {
-        return qHash(key.id) ^ (InstantHash()(key.day) * 0x9e3779b97f4a7c15ull);
-    }
+
+// A set of done marks: two are one when they have the same id and the same instant. Kept per
+// daily: the local days on whose start it has a mark (nearly all marks), and apart from those
+// the marks on other instants (days stored in another zone). Building it takes no allocation
+// per mark, and a walk over past days steps through one daily's days in order.
+class DailyKeySet {
+public:
+    DailyKeySet() = default;
+    // Adds the mark unless an equal one is in already.
+    void insert(const DailyKey& key);
+    bool contains(const DailyKey& key) const;
+    size_t count(const DailyKey& key) const { return contains(key) ? 1 : 0; }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    // The Julian days, ascending, on whose start (as it was when the mark went in) the daily
+    // has a mark.
+    const std::vector<qint64>& startDaysOf(const QUuid& id) const;
+
+private:
+    friend DailyKeySet doneKeys(const CheckList& checks);
+    struct Marks {
+        QUuid id;
+        std::vector<qint64> startDays;
+        // Marks on other instants with their Julian days, by day and then by time.
+        std::vector<std::pair<qint64, QDateTime>> others;
+    };
+    const Marks* marksOf(const QUuid& id) const;
+    Marks& marksFor(const QUuid& id);
+    // Sorts each daily's marks and keeps each once (after marks were appended unsorted).
+    void settle();
+
+    IdNumbers numbers_;
+    std::vector<Marks> dailies_; // by number
+    size_t size_ = 0;
 };
-using DailyKeySet = std::unordered_set<DailyKey, DailyKeyHash>;
 
 // The Daily tile's badge for a day: how many due dailies are left, or all done. Held as an
 // optional that is empty when nothing is due.
@@ -63,6 +90,7 @@ bool dailyOrder(const DailyPtr& a, const DailyPtr& b);
 void reorderDailies(const DailyList& visible, const DailyList& all,
                     const std::set<int>& fromOffsets, int toOffset);
 
+// The done marks of the checks (checks of one daily on one instant count once).
 DailyKeySet doneKeys(const CheckList& checks);
 bool isDailyDone(const DailyTask& daily, const QDateTime& on, const CheckList& checks);
 // Deletes the daily's checks of that day, or inserts one when there is none.

@@ -17,6 +17,11 @@ namespace quillet {
 namespace {
 // How long the file events of one commit are gathered before the one look they cause.
 constexpr int gatherFileEventsMs = 20;
+// A look reads the rows the change log names one by one while they are fewer than one in this
+// many of the records (and fewer than the floor below), and compares every row otherwise: a
+// row read by its key costs about as much as this many rows of a whole-table read.
+constexpr size_t rowsPerKeyedRead = 16;
+constexpr size_t keyedReadsAtLeast = 64;
 } // namespace
 
 struct ModelContext::History {
@@ -131,6 +136,15 @@ template <typename T> std::shared_ptr<T> ModelContext::adopt(const EntityRows::C
     return record;
 }
 
+template <typename T> std::shared_ptr<T> ModelContext::adopt(StoredRow row) {
+    auto record = std::make_shared<T>(typename T::FromStore{});
+    record->pk_ = row.pk;
+    record->version_ = row.version;
+    record->values_ = std::move(row.values);
+    record->context_ = this;
+    return record;
+}
+
 template <typename T> void ModelContext::load(Table<T>& table, RowSet set, double cutoff) {
     EntityRows::Cursor row = EntityRows(db_, T::entity()).scan(set, cutoff);
     while (row.next())
@@ -142,6 +156,7 @@ void ModelContext::loadAll(RowSet set, double cutoff) {
     // look instead of being missed.
     lastDataVersion_ = dataVersion(db_);
     ReadTransaction snapshot(db_); // the three tables as of one moment
+    mark_ = readMark();
     load(tasks_, set, cutoff);
     load(dailies_, set, cutoff);
     load(checks_, set, cutoff);
@@ -245,6 +260,7 @@ void ModelContext::insertRecord(Table<T>& table, const std::shared_ptr<T>& recor
     record->pk_ = 0;
     record->dirty_ = 0;
     table.live.push_back(record);
+    maybeUnsaved_ = true;
     noteChange();
 }
 
@@ -261,6 +277,7 @@ void ModelContext::removeRecord(Table<T>& table, const std::shared_ptr<T>& given
     record->context_ = nullptr;
     record->pk_ = 0;
     record->dirty_ = 0;
+    maybeUnsaved_ = true;
     noteChange();
 }
 
@@ -284,6 +301,7 @@ void ModelContext::remove(const CheckPtr& check) {
 }
 
 void ModelContext::recordChanged(Record*) {
+    maybeUnsaved_ = true;
     noteChange();
 }
 
@@ -309,11 +327,31 @@ template <typename T> bool ModelContext::tableHasChanges(const Table<T>& table) 
 }
 
 bool ModelContext::hasChanges() const {
-    return tableHasChanges(tasks_) || tableHasChanges(dailies_) || tableHasChanges(checks_);
+    if (!maybeUnsaved_) return false;
+    maybeUnsaved_ =
+        tableHasChanges(tasks_) || tableHasChanges(dailies_) || tableHasChanges(checks_);
+    return maybeUnsaved_;
+}
+
+ChangeMark ModelContext::readMark() {
+    try {
+        return ChangeMark::of(db_);
+    } catch (const StoreError& error) {
+        refreshTrace_.failed(error.message()); // looks compare every row meanwhile
+        return ChangeMark();
+    }
 }
 
 ModelContext::Written ModelContext::writePending() {
     Written written;
+    // Whether only this write lands between the last look and the next: the next look then
+    // needn't read again the rows it writes.
+    bool onlyThisWrite = false;
+    try {
+        onlyThisWrite = nothingWrittenSince(db_, mark_);
+    } catch (const StoreError& error) {
+        refreshTrace_.failed(error.message());
+    }
     auto writeTable = [&](auto& table) {
         using T = typename std::decay_t<decltype(table.live)>::value_type::element_type;
         const Entity& entity = T::entity();
@@ -342,6 +380,10 @@ ModelContext::Written ModelContext::writePending() {
     writeTable(tasks_);
     writeTable(dailies_);
     writeTable(checks_);
+    if (onlyThisWrite) {
+        ChangeMark after = readMark();
+        if (after.tells()) written.mark = after;
+    }
     return written;
 }
 
@@ -355,6 +397,8 @@ void ModelContext::markWritten(const Written& written) {
     tasks_.pendingDeletes.clear();
     dailies_.pendingDeletes.clear();
     checks_.pendingDeletes.clear();
+    maybeUnsaved_ = false;
+    if (written.mark) mark_ = *written.mark;
     emit saved(written.summary);
 }
 
@@ -411,9 +455,29 @@ bool ModelContext::takeInOtherCommits() {
     const qint64 version = dataVersion(db_);
     if (version == lastDataVersion_) return false;
     lastDataVersion_ = version;
-    const bool changedTasks = merge(tasks_);
-    const bool changedDailies = merge(dailies_);
-    const bool changedChecks = merge(checks_);
+    // The log and the rows as of one moment; a read-modify-write's transaction already is one.
+    std::optional<ReadTransaction> snapshot;
+    if (sqlite3_get_autocommit(db_.handle())) snapshot.emplace(db_);
+    const size_t records = tasks_.live.size() + dailies_.live.size() + checks_.live.size();
+    const size_t limit = std::max(keyedReadsAtLeast, records / rowsPerKeyedRead);
+    std::optional<ChangedRows> written;
+    try {
+        written = changesSince(db_, mark_, limit);
+    } catch (const StoreError& error) {
+        refreshTrace_.failed(error.message()); // every row is compared instead
+    }
+    bool changedTasks, changedDailies, changedChecks;
+    if (written) {
+        changedTasks = mergeRows(tasks_, written->of(TodoTask::entity()));
+        changedDailies = mergeRows(dailies_, written->of(DailyTask::entity()));
+        changedChecks = mergeRows(checks_, written->of(DailyCheck::entity()));
+        mark_ = written->now;
+    } else {
+        mark_ = readMark();
+        changedTasks = merge(tasks_);
+        changedDailies = merge(dailies_);
+        changedChecks = merge(checks_);
+    }
     const bool anything = changedTasks || changedDailies || changedChecks;
     if (anything) noteChange();
     return anything;
@@ -430,6 +494,7 @@ void ModelContext::discardChanges() {
     clear(tasks_);
     clear(dailies_);
     clear(checks_);
+    maybeUnsaved_ = false;
     loadAll();
     noteChange();
 }
@@ -478,6 +543,84 @@ template <typename T> bool ModelContext::merge(Table<T>& table) {
     for (auto& record : unsaved)
         next.push_back(std::move(record));
     table.live = std::move(next);
+    return anything;
+}
+
+template <typename T>
+bool ModelContext::mergeRows(Table<T>& table, const std::vector<qint64>& written) {
+    if (written.empty()) return false;
+    // The saved records come first, in store order; the unsaved ones follow.
+    auto& live = table.live;
+    auto savedEnd = live.end();
+    while (savedEnd != live.begin() && (*std::prev(savedEnd))->pk_ == 0)
+        --savedEnd;
+    const auto keyBefore = [](const std::shared_ptr<T>& record, qint64 pk) {
+        return record->pk_ < pk;
+    };
+    const std::unordered_set<qint64> deletedHere(table.pendingDeletes.begin(),
+                                                 table.pendingDeletes.end());
+    EntityRows rows(db_, T::entity());
+    bool anything = false;
+    std::vector<std::shared_ptr<T>> added; // in store order
+    std::vector<size_t> gone; // places in the list, let go once every key has been looked up
+    for (const qint64 pk : written) {
+        if (deletedHere.count(pk)) continue;
+        const auto at = std::lower_bound(live.begin(), savedEnd, pk, keyBefore);
+        const bool known = at != savedEnd && (*at)->pk_ == pk;
+        std::optional<StoredRow> row = rows.read(pk);
+        if (!row) { // deleted by another connection
+            if (known) gone.push_back(size_t(at - live.begin()));
+            continue;
+        }
+        if (!known) {
+            added.push_back(adopt<T>(std::move(*row)));
+            continue;
+        }
+        T& record = **at;
+        if (record.version_ == row->version) continue;
+        for (size_t i = 0; i < record.values_.size(); ++i)
+            if (!(record.dirty_ & (1u << i))) record.values_[i] = std::move(row->values[i]);
+        record.version_ = row->version;
+        anything = true;
+    }
+    if (!gone.empty()) {
+        // Closes the gaps in one pass over the list from the first, without touching records.
+        size_t to = gone.front();
+        for (size_t k = 0; k < gone.size(); ++k) {
+            T& record = *live[gone[k]];
+            record.context_ = nullptr;
+            record.pk_ = 0;
+            record.dirty_ = 0;
+            const size_t end = k + 1 < gone.size() ? gone[k + 1] : live.size();
+            for (size_t from = gone[k] + 1; from < end; ++from)
+                live[to++] = std::move(live[from]);
+        }
+        live.resize(to);
+        savedEnd = live.end();
+        while (savedEnd != live.begin() && (*std::prev(savedEnd))->pk_ == 0)
+            --savedEnd;
+        anything = true;
+    }
+    if (!added.empty()) {
+        const auto tail = std::distance(live.begin(), savedEnd);
+        if (savedEnd == live.begin() || (*std::prev(savedEnd))->pk_ < added.front()->pk_) {
+            // Rows added after every row here: the common case, kept linear in what was added.
+            live.insert(savedEnd, std::make_move_iterator(added.begin()),
+                        std::make_move_iterator(added.end()));
+        } else {
+            std::vector<std::shared_ptr<T>> merged;
+            merged.reserve(live.size() + added.size());
+            std::merge(std::make_move_iterator(live.begin()),
+                       std::make_move_iterator(live.begin() + tail),
+                       std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()),
+                       std::back_inserter(merged),
+                       [](const auto& a, const auto& b) { return a->pk_ < b->pk_; });
+            merged.insert(merged.end(), std::make_move_iterator(live.begin() + tail),
+                          std::make_move_iterator(live.end()));
+            live = std::move(merged);
+        }
+        anything = true;
+    }
     return anything;
 }
 

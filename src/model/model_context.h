@@ -1,4 +1,5 @@
 #pragma once
+#include "model/change_log.h"
 #include "model/daily_check.h"
 #include "model/daily_task.h"
 #include "model/entity_rows.h"
@@ -30,7 +31,8 @@ struct SaveSummary {
 // The live records of one store connection. Lists are in store order; records are shared
 // pointers handed out as they are (no copies). Changes are saved on their own at most half a
 // second after the first unsaved one; commits made by other connections on the same file are merged
-// in.
+// in: the rows the store's change log names as written since the last look, or every row when
+// the log can't tell.
 class ModelContext : public QObject {
     Q_OBJECT
 public:
@@ -129,6 +131,7 @@ private:
     template <typename T> void removeRecord(Table<T>& table, const std::shared_ptr<T>& record);
     // A live record of this context made from the row under the cursor.
     template <typename T> std::shared_ptr<T> adopt(const EntityRows::Cursor& row);
+    template <typename T> std::shared_ptr<T> adopt(StoredRow row);
     template <typename T> void load(Table<T>& table, RowSet set, double cutoff);
     // Reads every table afresh into the (empty) live lists: every row, or the recent ones.
     void loadAll(RowSet set = RowSet::all, double cutoff = 0);
@@ -146,7 +149,15 @@ private:
     template <typename T> void adoptHistory(Table<T>& table, std::vector<std::shared_ptr<T>>& rows);
     // The file watch saw the store change.
     void fileChanged();
+    // Brings the live list up to the table's rows: every row compared (merge), or only the rows
+    // `written` (mergeRows, in increasing order). Rows deleted here and not yet saved stay out,
+    // unsaved records stay, fields with unsaved edits keep the local value. Returns whether
+    // anything changed.
     template <typename T> bool merge(Table<T>& table);
+    template <typename T> bool mergeRows(Table<T>& table, const std::vector<qint64>& written);
+    // Where the store stands in its change log, or a mark that tells nothing when the log
+    // can't be read.
+    ChangeMark readMark();
     template <typename T> bool tableHasChanges(const Table<T>& table) const;
     template <typename T> void detach(Table<T>& table);
     // What one write of the pending changes did, to be marked on the records after the commit.
@@ -158,6 +169,9 @@ private:
     struct Written {
         std::vector<WrittenRow> rows;
         SaveSummary summary;
+        // Where the store stands after the write, when nothing but it was written since the
+        // last look: the next look then starts there.
+        std::optional<ChangeMark> mark;
     };
     // Writes every pending change inside the caller's transaction.
     Written writePending();
@@ -175,7 +189,11 @@ private:
     Table<DailyTask> dailies_;
     Table<DailyCheck> checks_;
     qint64 lastDataVersion_ = 0;
+    ChangeMark mark_; // where the last look left the store's change log
     bool changePending_ = false;
+    // False while nothing is unsaved, so most looks needn't check every record: set by every
+    // insert, delete and field write; cleared by a save and by a check that finds nothing.
+    mutable bool maybeUnsaved_ = false;
     QTimer autosave_;
     QFileSystemWatcher* watcher_ = nullptr; // while watching
     QTimer lookSoon_;                       // gathers the file events of one commit into one look

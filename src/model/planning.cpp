@@ -1,4 +1,5 @@
 #include "model/planning.h"
+#include "model/record_scan.h"
 #include <QCryptographicHash>
 #include <QHash>
 #include <algorithm>
@@ -9,6 +10,7 @@ namespace quillet {
 namespace {
 // Appended to a leftover's id before hashing; the same in every build.
 constexpr char keptCopySuffix[] = "KEPT";
+
 } // namespace
 
 bool isFollowUpTitle(const QString& title) {
@@ -70,25 +72,56 @@ QDateTime defaultDay(qint64 forPriority, const QDateTime& from, int weekStart) {
 }
 
 void carryOver(const TaskList& tasks, const QDateTime& to, int weekStart) {
-    const QDateTime weekStartDay = weekInterval(to, weekStart).start;
+    const InstantProbe weekStartDay(weekInterval(to, weekStart).start);
+    const InstantProbe target(to);
     for (const TaskPtr& task : tasks) {
         if (!task->isOpen()) continue;
-        const auto day = task->day();
-        if (day && compareInstants(weekStartDay, *day) <= 0 && isBefore(*day, to)) task->setDay(to);
+        const QDateTime* day = dateIn(*task, TodoTask::DayField);
+        if (day && weekStartDay.compare(*day) >= 0 && target.compare(*day) < 0) task->setDay(to);
     }
 }
 
+namespace {
+
+// Whether a task is a leftover from before `weekStart` (its start of week), given its day as
+// read in place; `dayDate` is that day's reading's date.
+inline bool isLeftover(const TodoTask& task, const QDateTime* day, const QDate& dayDate,
+                       const InstantProbe& weekStart) {
+    if (!task.isOpen()) return false;
+    if (day) return weekStart.compare(*day, dayDate) < 0;
+    const QDateTime* listed = dateIn(task, TodoTask::ListedAtField);
+    return weekStart.compare(listed ? *listed : QDateTime()) < 0;
+}
+
+} // namespace
+
 TaskList leftovers(const TaskList& tasks, const QDateTime& asOf, int weekStart) {
-    const QDateTime weekStartDay = weekInterval(asOf, weekStart).start;
+    const InstantProbe weekStartDay(weekInterval(asOf, weekStart).start);
     TaskList result;
     for (const TaskPtr& task : tasks) {
-        if (!task->isOpen()) continue;
-        const auto day = task->day();
-        if (day ? isBefore(*day, weekStartDay) : isBefore(task->listedAt(), weekStartDay))
+        const QDateTime* day = dateIn(*task, TodoTask::DayField);
+        if (isLeftover(*task, day, day ? day->date() : QDate(), weekStartDay))
             result.push_back(task);
     }
     std::stable_sort(result.begin(), result.end(), priorityOrder);
     return result;
+}
+
+DayLists dayLists(const TaskList& tasks, const QDateTime& today, int weekStart) {
+    const InstantProbe weekStartDay(weekInterval(today, weekStart).start);
+    const InstantProbe day(today);
+    DayLists lists;
+    for (const TaskPtr& task : tasks) {
+        // A dropped task is in neither list.
+        if (hasDate(*task, TodoTask::DroppedAtField)) continue;
+        const QDateTime* on = dateIn(*task, TodoTask::DayField);
+        const QDate date = on ? on->date() : QDate();
+        if (on && day.compare(*on, date) == 0) lists.todaysTasks.push_back(task);
+        if (isLeftover(*task, on, date, weekStartDay)) lists.leftovers.push_back(task);
+    }
+    std::stable_sort(lists.leftovers.begin(), lists.leftovers.end(), priorityOrder);
+    std::stable_sort(lists.todaysTasks.begin(), lists.todaysTasks.end(), dayListOrder);
+    return lists;
 }
 
 QString followUpTitle(const TodoTask& task) {
@@ -115,30 +148,33 @@ TaskPtr keptCopy(const TodoTask& of, qint64 priority, const QDateTime& now) {
 }
 
 TaskList duplicates(const TaskList& in, const SharedName& name) {
-    // One pass counts the ids without a list per id; only the few ids that repeat get grouped.
-    QHash<QUuid, qsizetype> firstIndex;
-    firstIndex.reserve(qsizetype(in.size()));
+    // One pass finds each id's first task in a flat table; only the few ids that repeat get
+    // grouped.
+    IdNumbers ids(in.size());
+    std::vector<size_t> firstIndex; // by the id's number
+    firstIndex.reserve(in.size());
     QHash<QUuid, TaskList> groups;
-    std::vector<QUuid> seen; // first-seen order, so the result does not depend on hashing
+    std::vector<std::pair<size_t, QUuid>> seen; // first index and id of each repeated id
     for (size_t i = 0; i < in.size(); ++i) {
-        const QUuid id = in[i]->id();
-        const auto first = firstIndex.constFind(id);
-        if (first == firstIndex.cend()) {
-            firstIndex.insert(id, qsizetype(i));
+        const QUuid id = uuidIn(*in[i], TodoTask::IdField);
+        const size_t number = ids.add(id);
+        if (number == firstIndex.size()) {
+            firstIndex.push_back(i);
             continue;
         }
+        const size_t first = firstIndex[number];
         TaskList& group = groups[id];
         if (group.empty()) {
-            seen.push_back(id);
-            group.push_back(in[size_t(*first)]);
+            seen.emplace_back(first, id);
+            group.push_back(in[first]);
         }
         group.push_back(in[i]);
     }
-    std::sort(seen.begin(), seen.end(), [&](const QUuid& a, const QUuid& b) {
-        return firstIndex.value(a) < firstIndex.value(b);
-    });
+    // In the order of their first tasks, so the result does not depend on hashing.
+    std::sort(seen.begin(), seen.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
     TaskList result;
-    for (const QUuid& id : seen) {
+    for (const auto& [first, id] : seen) {
         TaskList& group = groups[id];
         std::stable_sort(group.begin(), group.end(), listedOrder);
         // Among the earliest-listed, the name every device gives the record decides: a named

@@ -28,6 +28,13 @@ void carryOver(const TaskList& tasks, const QDateTime& to, int weekStart);
 // The open tasks left from before the week of `asOf`: planned on an earlier day, or unplanned
 // since before the week began; in priorityOrder (stable).
 TaskList leftovers(const TaskList& tasks, const QDateTime& asOf, int weekStart);
+// What the window shows of today in one pass over the tasks: leftovers(tasks, today, weekStart)
+// and tasks(today, tasks).
+struct DayLists {
+    TaskList leftovers;
+    TaskList todaysTasks;
+};
+DayLists dayLists(const TaskList& tasks, const QDateTime& today, int weekStart);
 
 // The title of a task's follow-up: the prefix in front, unless it is already there.
 QString followUpTitle(const TodoTask& task);

@@ -1,35 +1,107 @@
 #include "model/streaks.h"
 #include "model/planning.h"
+#include "model/record_scan.h"
 #include <algorithm>
+#include <limits>
 #include <unordered_map>
 
 namespace quillet {
 
-TaskStreak taskStreak(const TaskList& tasks, const QDateTime& today) {
-    std::unordered_map<QDateTime, bool, InstantHash, SameInstant> good;
-    for (const TaskPtr& task : tasks) {
-        const auto day = task->day();
-        if (!day) continue;
-        const bool followUp = isFollowUpTitle(task->title());
-        const bool done = task->isDone();
-        if (followUp && !done) continue;
-        QDateTime s = followUp ? *day : task->firstDay().value_or(*day);
-        if (!s.isValid()) s = *day;
-        while (isBefore(s, *day)) {
-            good[s] = false;
-            s = addDays(s, 1);
+namespace {
+
+// The marks of the days a task streak counts, by local date. Nearly every mark is on the start
+// of its day; marks on other instants (days stored in another zone) are kept apart, each
+// instant once. A day's value is good unless a mark on it was missed.
+class DayMarks {
+public:
+    void mark(const QDateTime& at, bool good) {
+        Day& day = dayOf(localDateOf(at).toJulianDay());
+        if (at == day.start) { // the same instant
+            day.startMarked = true;
+            day.startGood = day.startGood && good;
+            return;
         }
-        auto [slot, inserted] = good.try_emplace(*day, true);
-        slot->second = slot->second && done;
+        for (auto& [other, ok] : day.others) {
+            if (sameInstant(other, at)) {
+                ok = ok && good;
+                return;
+            }
+        }
+        day.others.emplace_back(at, good);
+    }
+    // Marks the starts of the days after the one of `from` that begin before `to`, as missed.
+    void markMissedAfter(const QDateTime& from, const QDateTime& to) {
+        const InstantProbe end(to);
+        for (qint64 julianDay = localDateOf(from).toJulianDay() + 1;; ++julianDay) {
+            Day& day = dayOf(julianDay);
+            if (end.compare(day.start) >= 0) return;
+            day.startMarked = true;
+            day.startGood = false;
+        }
+    }
+    // Every marked instant up to `last` (inclusive) with its value, earliest first.
+    std::vector<std::pair<QDateTime, bool>> upTo(const QDateTime& last) const {
+        std::vector<const std::pair<const qint64, Day>*> ordered;
+        ordered.reserve(days_.size());
+        for (const auto& entry : days_)
+            ordered.push_back(&entry);
+        std::sort(ordered.begin(), ordered.end(),
+                  [](const auto* a, const auto* b) { return a->first < b->first; });
+        const InstantProbe end(last);
+        std::vector<std::pair<QDateTime, bool>> result;
+        result.reserve(ordered.size());
+        for (const auto* entry : ordered) {
+            const Day& day = entry->second;
+            if (day.startMarked && end.compare(day.start) <= 0)
+                result.emplace_back(day.start, day.startGood);
+            if (day.others.empty()) continue;
+            // Later instants of the same day follow its start, in the order of time.
+            auto others = day.others;
+            std::sort(others.begin(), others.end(),
+                      [](const auto& a, const auto& b) { return isBefore(a.first, b.first); });
+            for (const auto& other : others)
+                if (end.compare(other.first) <= 0) result.push_back(other);
+        }
+        return result;
     }
 
-    std::vector<std::pair<QDateTime, bool>> days;
-    days.reserve(good.size());
-    for (const auto& entry : good)
-        if (compareInstants(entry.first, today) <= 0) days.push_back(entry);
-    std::stable_sort(days.begin(), days.end(),
-                     [](const auto& a, const auto& b) { return isBefore(a.first, b.first); });
+private:
+    struct Day {
+        QDateTime start;
+        bool startMarked = false;
+        bool startGood = true;
+        std::vector<std::pair<QDateTime, bool>> others;
+    };
+    Day& dayOf(qint64 julianDay) {
+        auto [entry, inserted] = days_.try_emplace(julianDay);
+        if (inserted) entry->second.start = startOfDay(QDate::fromJulianDay(julianDay));
+        return entry->second;
+    }
+    std::unordered_map<qint64, Day> days_;
+};
 
+} // namespace
+
+TaskStreak taskStreak(const TaskList& tasks, const QDateTime& today) {
+    DayMarks marks;
+    for (const TaskPtr& task : tasks) {
+        const QDateTime* day = dateIn(*task, TodoTask::DayField);
+        if (!day) continue;
+        const QString* title = textIn(*task, TodoTask::TitleField);
+        const bool followUp = title && isFollowUpTitle(*title);
+        const bool done = task->isDone();
+        if (followUp && !done) continue;
+        const QDateTime* firstDay = followUp ? nullptr : dateIn(*task, TodoTask::FirstDayField);
+        // Each day from the first day up to the day before the present one is missed.
+        const QDateTime& first = firstDay && firstDay->isValid() ? *firstDay : *day;
+        if (&first != day && first != *day && isBefore(first, *day)) {
+            marks.mark(first, false);
+            marks.markMissedAfter(first, *day);
+        }
+        marks.mark(*day, done);
+    }
+
+    const std::vector<std::pair<QDateTime, bool>> days = marks.upTo(today);
     TaskStreak streak;
     for (auto it = days.rbegin(); it != days.rend(); ++it) {
         if (it->second)
@@ -45,6 +117,44 @@ TaskStreak taskStreak(const TaskList& tasks, const QDateTime& today) {
     return streak;
 }
 
+namespace {
+
+// The calendar weekday (1 Sunday … 7 Saturday) of the day before one of that weekday.
+int weekdayBefore(int weekday) {
+    return weekday == 1 ? 7 : weekday - 1;
+}
+
+// One daily's marked days (ascending), read in step with a walk back over the days.
+class MarkedDaysBack {
+public:
+    MarkedDaysBack(const std::vector<qint64>& days, qint64 before)
+        : begin_(days.begin()), at_(std::lower_bound(days.begin(), days.end(), before)) {}
+    // Whether `day` is marked; each call asks for a day no later than the one before.
+    bool contains(qint64 day) {
+        while (at_ != begin_ && *(at_ - 1) > day)
+            --at_;
+        return at_ != begin_ && *(at_ - 1) == day;
+    }
+
+private:
+    std::vector<qint64>::const_iterator begin_;
+    std::vector<qint64>::const_iterator at_;
+};
+
+// A daily as the walk over past days reads it.
+struct WalkedDaily {
+    qint64 weekdays;
+    // Due on the start of a day from this Julian day on; every day without a creation date.
+    qint64 firstDay;
+    MarkedDaysBack marked;
+};
+
+} // namespace
+
+// The walks below visit today first (any instant, taken as it is), then the starts of the days
+// before it by Julian day: a start of day lies after the start of a creation day exactly when
+// its date does, and the key set holds whether each mark is the start of its day.
+
 qint64 allDailiesStreak(const DailyList& dailies, const DailyKeySet& done, const QDateTime& today) {
     // A creation date that was never stored cannot bound the walk; it is left out here.
     QDateTime earliest;
@@ -53,24 +163,48 @@ qint64 allDailiesStreak(const DailyList& dailies, const DailyKeySet& done, const
         if (created.isValid() && (!earliest.isValid() || isBefore(created, earliest)))
             earliest = created;
     }
-    if (!earliest.isValid()) return 0;
+    if (!earliest.isValid() || isBefore(today, earliest)) return 0;
     qint64 count = 0;
-    for (QDateTime d = today; compareInstants(d, earliest) >= 0; d = addDays(d, -1)) {
+    {
         bool anyDue = false;
         bool allDone = true;
         for (const DailyPtr& daily : dailies) {
-            if (!isDailyDue(*daily, d)) continue;
+            if (!isDailyDue(*daily, today)) continue;
             anyDue = true;
-            if (!done.contains({daily->id(), d})) {
+            if (!done.contains({daily->id(), today})) {
+                allDone = false;
+                break;
+            }
+        }
+        if (anyDue && allDone) ++count; // an unfinished today does not break the run
+    }
+    const qint64 todayDay = localDate(today).toJulianDay();
+    std::vector<WalkedDaily> walked;
+    walked.reserve(dailies.size());
+    for (const DailyPtr& daily : dailies) {
+        const QDate created = localDate(daily->createdAt());
+        walked.push_back(
+            {daily->weekdays(),
+             created.isValid() ? created.toJulianDay() : std::numeric_limits<qint64>::min(),
+             MarkedDaysBack(done.startDaysOf(daily->id()), todayDay)});
+    }
+    const qint64 last = localDate(earliest).toJulianDay();
+    int weekday = weekdayBefore(calendarWeekday(localDate(today)));
+    for (qint64 day = todayDay - 1; day >= last; --day, weekday = weekdayBefore(weekday)) {
+        const qint64 bit = weekdayBit(weekday);
+        bool anyDue = false;
+        bool allDone = true;
+        for (WalkedDaily& daily : walked) {
+            if (!(daily.weekdays & bit) || daily.firstDay > day) continue;
+            anyDue = true;
+            if (!daily.marked.contains(day)) {
                 allDone = false;
                 break;
             }
         }
         if (!anyDue) continue;
-        if (allDone)
-            ++count;
-        else if (!sameInstant(d, today))
-            return count;
+        if (!allDone) return count;
+        ++count;
     }
     return count;
 }
@@ -78,13 +212,20 @@ qint64 allDailiesStreak(const DailyList& dailies, const DailyKeySet& done, const
 qint64 dailyStreak(const DailyTask& daily, const DailyKeySet& done, const QDateTime& today) {
     if (!daily.createdAt().isValid()) return 0; // nothing bounds the walk
     const QDateTime created = startOfDay(daily.createdAt());
-    qint64 count = 0;
-    for (QDateTime d = today; compareInstants(d, created) >= 0; d = addDays(d, -1)) {
-        if (!(daily.weekdays() & weekdayBit(calendarWeekday(d)))) continue;
-        if (done.contains({daily.id(), d}))
-            ++count;
-        else if (!sameInstant(d, today))
-            return count;
+    if (isBefore(today, created)) return 0;
+    const QUuid id = daily.id();
+    const qint64 weekdays = daily.weekdays();
+    int weekday = calendarWeekday(localDate(today));
+    // An unfinished today does not break the run.
+    qint64 count = (weekdays & weekdayBit(weekday)) && done.contains({id, today}) ? 1 : 0;
+    const qint64 last = localDate(created).toJulianDay();
+    const qint64 todayDay = localDate(today).toJulianDay();
+    MarkedDaysBack marked(done.startDaysOf(id), todayDay);
+    weekday = weekdayBefore(weekday);
+    for (qint64 day = todayDay - 1; day >= last; --day, weekday = weekdayBefore(weekday)) {
+        if (!(weekdays & weekdayBit(weekday))) continue;
+        if (!marked.contains(day)) return count;
+        ++count;
     }
     return count;
 }

@@ -1,4 +1,5 @@
 #include "model/week_rules.h"
+#include "model/record_scan.h"
 #include <algorithm>
 
 namespace quillet {
@@ -40,16 +41,18 @@ bool dayListOrder(const TaskPtr& a, const TaskPtr& b) {
 TaskList unplannedTasks(const TaskList& in) {
     TaskList result;
     for (const TaskPtr& task : in)
-        if (!task->day() && task->isOpen()) result.push_back(task);
+        if (!dateIn(*task, TodoTask::DayField) && task->isOpen()) result.push_back(task);
     std::stable_sort(result.begin(), result.end(), unplannedOrder);
     return result;
 }
 
 TaskList tasks(const QDateTime& on, const TaskList& in) {
+    const InstantProbe day(on);
     TaskList result;
     for (const TaskPtr& task : in) {
-        const auto day = task->day();
-        if (day && sameInstant(*day, on) && !task->droppedAt()) result.push_back(task);
+        const QDateTime* planned = dateIn(*task, TodoTask::DayField);
+        if (planned && day.same(*planned) && !hasDate(*task, TodoTask::DroppedAtField))
+            result.push_back(task);
     }
     std::stable_sort(result.begin(), result.end(), dayListOrder);
     return result;

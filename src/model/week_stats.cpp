@@ -1,22 +1,43 @@
 #include "model/week_stats.h"
 #include "model/planning.h"
+#include "model/record_scan.h"
 
 namespace quillet {
 
+namespace {
+
+// The interval's bounds, each compared against many days.
+struct IntervalProbe {
+    explicit IntervalProbe(const DateInterval& in) : start(in.start), end(in.end) {}
+    bool contains(const QDateTime& date) const {
+        const QDate reading = date.date();
+        return start.compare(date, reading) >= 0 && end.compare(date, reading) < 0;
+    }
+    InstantProbe start;
+    InstantProbe end;
+};
+
+} // namespace
+
 TaskList tasks(const DateInterval& in, const TaskList& from) {
+    const IntervalProbe interval(in);
     TaskList result;
     for (const TaskPtr& task : from) {
-        const auto day = task->day();
-        if (day && in.contains(*day)) result.push_back(task);
+        const QDateTime* day = dateIn(*task, TodoTask::DayField);
+        if (day && interval.contains(*day)) result.push_back(task);
     }
     return result;
 }
 
 WeekStats weekStats(const TaskList& tasks, const DateInterval& in) {
+    const IntervalProbe interval(in);
     WeekStats stats;
     qint64 prioritySum = 0;
-    for (const TaskPtr& task : quillet::tasks(in, tasks)) {
-        const bool followUp = isFollowUpTitle(task->title());
+    for (const TaskPtr& task : tasks) {
+        const QDateTime* day = dateIn(*task, TodoTask::DayField);
+        if (!day || !interval.contains(*day)) continue;
+        const QString* title = textIn(*task, TodoTask::TitleField);
+        const bool followUp = title && isFollowUpTitle(*title);
         const bool done = task->isDone();
         if (followUp) {
             ++stats.followUps;
@@ -37,8 +58,8 @@ WeekStats weekStats(const TaskList& tasks, const DateInterval& in) {
 QDateTime earliestWeekStart(const TaskList& tasks, const QDateTime& fallback, int weekStart) {
     std::optional<QDateTime> earliest;
     for (const TaskPtr& task : tasks) {
-        const auto day = task->day();
-        if (day && (!earliest || isBefore(*day, *earliest))) earliest = day;
+        const QDateTime* day = dateIn(*task, TodoTask::DayField);
+        if (day && (!earliest || isBefore(*day, *earliest))) earliest = *day;
     }
     return weekInterval(earliest.value_or(fallback), weekStart).start;
 }

@@ -45,7 +45,7 @@ void Planner::evaluate() {
     const int weekStart = Settings::shared().resetWeekday();
     sweepDuplicates(context);
     carryOverToToday(context, weekStart);
-    state_ = derive(context, weekStart);
+    refreshState(context, weekStart);
     emit stateChanged(state_);
 }
 
@@ -64,19 +64,31 @@ void Planner::carryOverToToday(ModelContext& context, int weekStart) {
                    [&] { carryOver(context.tasks(), today_, weekStart); });
 }
 
-ShellState Planner::derive(ModelContext& context, int weekStart) const {
-    ShellState state;
-    state.tasks = context.tasks();
-    state.today = today_;
-    state.dailies = context.dailies();
-    state.checks = context.checks();
-    state.dailyOn = Settings::shared().dailyEnabled();
-    state.dailyBadge = state.dailyOn ? dailyBadge(state.dailies, state.checks, today_)
-                                     : std::optional<DailyBadge>();
-    state.weekStart = weekStart;
-    state.leftovers = leftovers(state.tasks, today_, weekStart);
-    state.todaysTasks = tasks(today_, state.tasks);
-    return state;
+namespace {
+
+// Makes `held` equal to `live`, copying only the records not held at that place already: a copy
+// touches the record's shared count, which over a long history costs more than comparing.
+template <typename T>
+void keepUp(std::vector<std::shared_ptr<T>>& held, const std::vector<std::shared_ptr<T>>& live) {
+    held.resize(live.size());
+    for (size_t i = 0; i < live.size(); ++i)
+        if (held[i] != live[i]) held[i] = live[i];
+}
+
+} // namespace
+
+void Planner::refreshState(ModelContext& context, int weekStart) {
+    keepUp(state_.tasks, context.tasks());
+    keepUp(state_.dailies, context.dailies());
+    keepUp(state_.checks, context.checks());
+    state_.today = today_;
+    state_.dailyOn = Settings::shared().dailyEnabled();
+    state_.dailyBadge = state_.dailyOn ? dailyBadge(state_.dailies, state_.checks, today_)
+                                       : std::optional<DailyBadge>();
+    state_.weekStart = weekStart;
+    DayLists lists = dayLists(state_.tasks, today_, weekStart);
+    state_.leftovers = std::move(lists.leftovers);
+    state_.todaysTasks = std::move(lists.todaysTasks);
 }
 
 double Planner::currentWeekStart() const {

@@ -57,7 +57,8 @@ private:
     void sweepDuplicates(ModelContext& context);
     // Keyed by today and the stored planning day: moves open tasks of earlier days to today.
     void carryOverToToday(ModelContext& context, int weekStart);
-    ShellState derive(ModelContext& context, int weekStart) const;
+    // Brings the state up to date with the context's lists and the settings.
+    void refreshState(ModelContext& context, int weekStart);
     // The start of the current week in seconds since 1970, as "plannedWeek" stores it.
     double currentWeekStart() const;
 

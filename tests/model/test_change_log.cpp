@@ -1,4 +1,6 @@
 #include "model/change_log.h"
+#include "model/daily_check.h"
+#include "model/daily_task.h"
 #include "model/model_container.h"
 #include "model/sqlite_handle.h"
 #include "test_support.h"
@@ -96,6 +98,59 @@ private slots:
         context.tasks()[0]->setPriority(2);
         context.save();
         QVERIFY(inside(changedAt(container->database(), TodoTask::entity(), pk), before, now()));
+    }
+
+    // A store whose triggers only stamp (an earlier build's) gains the numbering of writes on
+    // opening; the stamps go on. Every write numbers its row, whatever conflict clause the
+    // write carries.
+    void storeOfAnEarlierBuildGainsTheNumbering() {
+        qint64 pk = 0;
+        {
+            auto container = std::make_unique<ModelContainer>(path());
+            auto task = std::make_shared<TodoTask>(QStringLiteral("Old"));
+            container->mainContext().insert(task);
+            container->mainContext().save();
+            pk = task->persistentId();
+        }
+        {
+            Database db(path(), Database::Mode::ReadWrite);
+            for (const Entity* entity :
+                 {&TodoTask::entity(), &DailyTask::entity(), &DailyCheck::entity()}) {
+                for (const auto& [event, row] :
+                     {std::pair{"INSERT", "NEW"}, {"UPDATE", "NEW"}, std::pair{"DELETE", "OLD"}}) {
+                    const QByteArray name =
+                        QByteArray("Z_") + entity->table + "_" + event + "_STAMP";
+                    const QByteArray key = QByteArray(row) + ".Z_PK";
+                    db.exec("DROP TRIGGER " + name);
+                    db.exec("CREATE TRIGGER " + name + " AFTER " + event + " ON " + entity->table +
+                            " WHEN typeof(" + key +
+                            ") = 'integer' BEGIN INSERT OR REPLACE INTO Z_CHANGE (ZENT, ZROW, "
+                            "ZCHANGEDAT) VALUES (" +
+                            QByteArray::number(entity->number) + ", " + key + ", 0); END;");
+                }
+            }
+            db.exec("DROP TABLE Z_CHANGEORDER");
+            QVERIFY(!hasChangeLog(db));
+        }
+        auto container = std::make_unique<ModelContainer>(path());
+        Database& db = container->database();
+        QVERIFY(hasChangeLog(db));
+        const ChangeMark mark = ChangeMark::of(db);
+        QVERIFY(mark.tells());
+        qint64 before = now();
+        {
+            Database other(path(), Database::Mode::ReadWrite);
+            other.exec("UPDATE OR IGNORE ZTODOTASK SET Z_OPT = Z_OPT + 1, ZPRIORITY = 3");
+            other.exec("INSERT OR IGNORE INTO ZTODOTASK (Z_ENT, Z_OPT, ZTITLE) "
+                       "VALUES (1, 1, 'New')");
+        }
+        QVERIFY(inside(changedAt(db, TodoTask::entity(), pk), before, now()));
+        const std::optional<ChangedRows> changes = changesSince(db, mark, 10);
+        QVERIFY(changes);
+        QCOMPARE(changes->of(TodoTask::entity()), (std::vector<qint64>{pk, pk + 1}));
+        QVERIFY(changes->of(DailyTask::entity()).empty());
+        // Past the limit the numbering names nothing: reading every row is then as quick.
+        QVERIFY(!changesSince(db, mark, 1));
     }
 };
 
