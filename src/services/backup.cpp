@@ -87,15 +87,21 @@ template <typename List> void removeAll(ModelContext& context, const List& recor
         context.remove(*it);
 }
 
-// Keeps every page one large transaction writes in memory until it commits. Left to spill,
+// Keeps everything one large transaction writes in memory until it commits. Left to spill,
 // SQLite writes dirty pages to the write-ahead log midway whenever they outgrow the page cache,
-// and writes many of them again later, so a restore of a large store costs far more than its
-// size.
+// and writes many of them again later; and once the journal of one statement (the rows each
+// write of the transaction changes again) outgrows its memory, every later statement's goes
+// through a temporary file. Either way a restore of a large store costs far more than its size.
+// The connection has no temporary tables, which a change of temp_store would drop.
 class CacheSpillOff {
 public:
-    explicit CacheSpillOff(Database& db) : db_(db) { db_.exec("PRAGMA cache_spill = OFF"); }
+    explicit CacheSpillOff(Database& db) : db_(db) {
+        db_.exec("PRAGMA cache_spill = OFF");
+        db_.exec("PRAGMA temp_store = MEMORY");
+    }
     ~CacheSpillOff() {
         try {
+            db_.exec("PRAGMA temp_store = DEFAULT");
             db_.exec("PRAGMA cache_spill = ON");
         } catch (const StoreError& error) {
             qCWarning(backupLog, "The store's page cache may keep more memory than usual: %s",
