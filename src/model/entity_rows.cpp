@@ -14,6 +14,7 @@ enum Purpose : quint64 {
     SelectOne,
     Version,
     Insert,
+    KeyOfRow,
     NewKey,
     Remove,
     Update,
@@ -184,23 +185,32 @@ std::optional<qint64> EntityRows::version(qint64 pk) {
 }
 
 qint64 EntityRows::insert(const std::vector<FieldValue>& values) {
-    std::optional<qint64> pk;
     {
+        // No RETURNING: SQLite builds a temporary table for it at every insert, which costs
+        // more than the insert itself. The key is looked up by the row id instead.
         CachedStatement insert = db_.cached(key(entity_, Insert), [&] {
             QByteArray sql = QByteArray("INSERT INTO ") + entity_.table + " (Z_ENT, Z_OPT" +
                              fieldList(entity_) + ") VALUES (?, 1";
             for (size_t i = 0; i < entity_.columns.size(); ++i)
                 sql += ", ?";
-            return sql + ") RETURNING Z_PK";
+            return sql + ")";
         });
         insert->bind(1, qint64(entity_.number));
         for (size_t i = 0; i < entity_.columns.size(); ++i)
             bindValue(*insert, int(i) + 2, values[i]);
-        if (insert->step() && insert->isInteger(0)) pk = insert->integer(0);
         while (insert->step()) {
         }
     }
-    if (pk) return *pk;
+    // The row id of this insert: the triggers' own inserts don't change it once they end.
+    const qint64 rowid = sqlite3_last_insert_rowid(db_.handle());
+    {
+        // Z_PK is the row id itself in the tables this program makes.
+        CachedStatement keyOfRow = db_.cached(key(entity_, KeyOfRow), [&] {
+            return QByteArray("SELECT Z_PK FROM ") + entity_.table + " WHERE rowid = ?";
+        });
+        keyOfRow->bind(1, rowid);
+        if (keyOfRow->step() && keyOfRow->isInteger(0)) return keyOfRow->integer(0);
+    }
     // A table whose Z_PK is not the row id (made by another tool) gives no key of its own:
     // the row gets the next one, so it is found again.
     CachedStatement newKey = db_.cached(key(entity_, NewKey), [&] {
@@ -208,7 +218,7 @@ qint64 EntityRows::insert(const std::vector<FieldValue>& values) {
                " SET Z_PK = (SELECT coalesce(max(Z_PK), 0) + 1 FROM " + entity_.table +
                " WHERE typeof(Z_PK) = 'integer') WHERE rowid = ? RETURNING Z_PK";
     });
-    newKey->bind(1, sqlite3_last_insert_rowid(db_.handle()));
+    newKey->bind(1, rowid);
     if (!newKey->step()) db_.fail(QStringLiteral("No key for a new row of %1").arg(entity_.table));
     const qint64 given = newKey->integer(0);
     while (newKey->step()) {

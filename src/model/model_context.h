@@ -73,6 +73,10 @@ public:
     const DailyList& dailies() const { return dailies_.live; }
     const CheckList& checks() const { return checks_.live; }
 
+    // The connection the context reads and writes through, for a caller that sets it up around
+    // a large write of its own (the restore of a backup keeps that write's pages in memory).
+    Database& database() const { return db_; }
+
     bool hasChanges() const;
     // Writes every pending change in one transaction; throws StoreError and keeps the changes
     // pending when it fails.

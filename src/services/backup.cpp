@@ -36,9 +36,16 @@ QByteArray selectAll(const Entity& entity) {
     return sql + " FROM " + entity.table;
 }
 
-// Accepts a file only when the restore can read every row it will read from it: the three
-// record tables with all their columns, and a schema version this build opens.
-void validateBackup(const QString& path) {
+// How much of a file validateBackup() reads.
+enum class RowCheck {
+    everyRow,  // every row the restore reads, so a damaged file is refused when it is picked
+    tablesOnly // the tables and columns: the restore's own read of every row follows
+};
+
+// Accepts a file only when the restore can read what it will read from it: the three record
+// tables with all their columns (and, with RowCheck::everyRow, every row of them), and a schema
+// version this build opens.
+void validateBackup(const QString& path, RowCheck check) {
     std::unique_ptr<Database> db;
     try {
         db = std::make_unique<Database>(path, Database::Mode::ReadOnly);
@@ -48,9 +55,10 @@ void validateBackup(const QString& path) {
     try {
         for (const Entity* entity :
              {&TodoTask::entity(), &DailyTask::entity(), &DailyCheck::entity()}) {
-            Statement rows(*db, selectAll(*entity).constData());
-            while (rows.step()) {
-            }
+            Statement rows(*db, selectAll(*entity).constData()); // prepared: tables, columns
+            if (check == RowCheck::everyRow)
+                while (rows.step()) {
+                }
         }
         Statement hasMetadata(
             *db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'Z_METADATA'");
@@ -78,6 +86,34 @@ template <typename List> void removeAll(ModelContext& context, const List& recor
     for (auto it = records.rbegin(); it != records.rend(); ++it)
         context.remove(*it);
 }
+
+// Keeps everything one large transaction writes in memory until it commits. Left to spill,
+// SQLite writes dirty pages to the write-ahead log midway whenever they outgrow the page cache,
+// and writes many of them again later; and once the journal of one statement (the rows each
+// write of the transaction changes again) outgrows its memory, every later statement's goes
+// through a temporary file. Either way a restore of a large store costs far more than its size.
+// The connection has no temporary tables, which a change of temp_store would drop.
+class CacheSpillOff {
+public:
+    explicit CacheSpillOff(Database& db) : db_(db) {
+        db_.exec("PRAGMA cache_spill = OFF");
+        db_.exec("PRAGMA temp_store = MEMORY");
+    }
+    ~CacheSpillOff() {
+        try {
+            db_.exec("PRAGMA temp_store = DEFAULT");
+            db_.exec("PRAGMA cache_spill = ON");
+        } catch (const StoreError& error) {
+            qCWarning(backupLog, "The store's page cache may keep more memory than usual: %s",
+                      error.what());
+        }
+    }
+    CacheSpillOff(const CacheSpillOff&) = delete;
+    CacheSpillOff& operator=(const CacheSpillOff&) = delete;
+
+private:
+    Database& db_;
+};
 
 } // namespace
 
@@ -176,7 +212,7 @@ void Backup::stageRestore(const QString& picked) {
 
 void Backup::stageRestore(const QString& picked, const QString& storePath, const QString& folder,
                           const QDateTime& now) {
-    validateBackup(picked);
+    validateBackup(picked, RowCheck::everyRow);
 
     // The picked file is copied aside before the safety backup, whose rotation may delete it
     // when it is one of the oldest backups; it becomes the staged file only once all went well.
@@ -220,8 +256,9 @@ void Backup::finishPendingRestore(ModelContext& context, const QString& storePat
 
 void Backup::restoreRecords(const QString& staged, ModelContext& context) {
     // Checked again as when it was staged, and read without ever writing to it: a file that
-    // is not a backup must not turn into an empty one that deletes every live record.
-    validateBackup(staged);
+    // is not a backup must not turn into an empty one that deletes every live record. Its rows
+    // are read once, just below; a row that can't be read fails the restore before any change.
+    validateBackup(staged, RowCheck::tablesOnly);
     TaskList tasks;
     DailyList dailies;
     CheckList checks;
@@ -262,6 +299,7 @@ void Backup::restoreRecords(const QString& staged, ModelContext& context) {
             task->setDroppedAt(from->droppedAt());
             context.insert(task);
         }
+        const CacheSpillOff inMemory(context.database());
         context.save(); // one transaction: all of it or nothing
     } catch (...) {
         context.discardChanges();

@@ -66,9 +66,9 @@ struct Backup {
 
     // Replaces the records of `context` by those of the store file `staged` (the dailies and
     // checks only when the file holds at least one daily) and saves, all in one transaction.
-    // `staged` is checked as stageRestore() checks a picked file and only ever read. Throws
-    // Failure for a file that is not a backup, StoreError when reading or saving fails; on any
-    // failure the context and its store keep their records.
+    // `staged` is only ever read. Throws Failure for a file that is not a backup (not a
+    // database, a record table or column missing, a newer schema), StoreError when reading a row
+    // or saving fails; on any failure the context and its store keep their records.
     static void restoreRecords(const QString& staged, ModelContext& context);
 
     // Writes a compacted copy of the database behind `db` to `target` ("VACUUM INTO").

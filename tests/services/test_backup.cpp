@@ -112,6 +112,28 @@ class BackupTest : public QObject {
         ctx.save();
     }
 
+    // A store at `path` with `count` tasks (one of them titled `marked`), a daily and a check
+    // for each task: more than the store's page cache holds, so a restore of it is a
+    // transaction larger than that cache.
+    void fillLarge(const QString& path, int count, const QString& marked = QString()) {
+        auto container = std::make_unique<ModelContainer>(path);
+        auto& ctx = container->mainContext();
+        auto daily = std::make_shared<DailyTask>(QStringLiteral("Read"), 0);
+        ctx.insert(daily);
+        const QString padding(80, QLatin1Char('.'));
+        for (int i = 0; i < count; ++i) {
+            const QDateTime day = local(2024, 1, 1).addDays(i % 700);
+            const QString title = i == count / 2 && !marked.isEmpty()
+                                      ? marked
+                                      : QStringLiteral("Task %1 %2").arg(i).arg(padding);
+            auto task = std::make_shared<TodoTask>(title, 1 + i % 10, day, day.addSecs(i));
+            if (i % 3 == 0) task->setCompletedAt(day.addSecs(3600));
+            ctx.insert(task);
+            ctx.insert(std::make_shared<DailyCheck>(daily->id(), day));
+        }
+        ctx.save();
+    }
+
     // A real backup of a source store, ready to be picked.
     QString sourceBackup(bool withDailies) {
         const QString source = dir->filePath(QStringLiteral("source/Fernly.store"));
@@ -359,6 +381,79 @@ private slots:
         QCOMPARE(describe(ctx), expected);
         container.reset();
         QCOMPARE(describeFile(storePath()), expected);
+    }
+
+    void largeRestoreEqualsTheBackupAndStaysWritable() {
+        const int count = 12000;
+        const QString source = dir->filePath(QStringLiteral("source/Fernly.store"));
+        fillLarge(source, count);
+        fillLarge(storePath(), count / 2); // a live store of its own to replace
+        const QStringList expected = describeFile(source);
+        Backup::stageRestore(Backup::make(source, dir->filePath(QStringLiteral("picked"))),
+                             storePath(), folder());
+
+        auto container = std::make_unique<ModelContainer>(storePath());
+        auto& ctx = container->mainContext();
+        Backup::finishPendingRestore(ctx, storePath());
+        QCOMPARE(describe(ctx), expected);
+        QVERIFY(!ctx.hasChanges());
+
+        // Every restored record knows its own row: edits land on the records they were made on.
+        QStringList edited = expected;
+        for (const int i : {0, count / 2, count - 1}) {
+            const TaskPtr task = ctx.tasks().at(size_t(i));
+            task->setTitle(QStringLiteral("Edited %1").arg(i));
+            edited[i].replace(QRegularExpression("^(task [^|]*)\\|[^|]*\\|"),
+                              QStringLiteral("\\1|Edited %1|").arg(i));
+        }
+        ctx.remove(ctx.checks().back());
+        edited.removeLast();
+        ctx.save();
+        container.reset();
+        QCOMPARE(describeFile(storePath()), edited);
+    }
+
+    void stagedFileDamagedInsideLeavesStoreAlone() {
+        fillLive();
+        const QStringList before = describeFile(storePath());
+        const QString source = dir->filePath(QStringLiteral("source/Fernly.store"));
+        const QString marked = QStringLiteral("Marked task 7f3c");
+        fillLarge(source, 3000, marked);
+        const QString damaged = Backup::make(source, dir->filePath(QStringLiteral("picked")));
+        {
+            // Spoils the page that holds one task row, deep inside the task table.
+            QFile file(damaged);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            const QByteArray bytes = file.readAll();
+            const int pageSize = (uchar(bytes[16]) << 8) | uchar(bytes[17]);
+            const qsizetype at = bytes.indexOf(marked.toUtf8());
+            QVERIFY(at > pageSize);
+            QVERIFY(file.seek(at - at % pageSize));
+            file.write(QByteArray(pageSize, '\x5a'));
+        }
+
+        // Refused when picked, its rows being read through then.
+        QString thrown;
+        try {
+            Backup::stageRestore(damaged, storePath(), folder());
+        } catch (const Backup::Error& error) {
+            thrown = error.errorDescription();
+        }
+        QCOMPARE(thrown, QStringLiteral("That file isn't a Quillet backup."));
+
+        // Staged all the same (copied there by hand): the restore fails before any change.
+        QVERIFY(QFile::copy(damaged, staging()));
+        auto container = std::make_unique<ModelContainer>(storePath());
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^The staged restore was not applied; the store "
+                                                "is unchanged: .+"));
+        Backup::finishPendingRestore(container->mainContext(), storePath());
+        QCOMPARE(describe(container->mainContext()), before);
+        QVERIFY(!container->mainContext().hasChanges());
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QVERIFY(!QFileInfo::exists(staging() + suffix));
+        container.reset();
+        QCOMPARE(describeFile(storePath()), before);
     }
 
     void corruptStagedFileLeavesStoreAlone() {
