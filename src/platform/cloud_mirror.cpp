@@ -301,7 +301,9 @@ std::vector<MirrorChange> CloudMirror::sendMarked(Ledger& ledger, MirrorStore& m
         changes.push_back(std::move(change));
     }
     if (changes.empty()) return {};
-    MirrorStore::WriteResult result = mirror.write(changes, MirrorStore::Durability::flush);
+    // Waits for the disk: a write the disk has not got whole (synchronous off, rollback journal)
+    // can leave the mirror damaged after a power loss, and a damaged mirror stops sync.
+    MirrorStore::WriteResult result = mirror.write(changes, MirrorStore::Durability::now);
     for (const QString& name : result.written)
         ledger.sent(name, versions[name]);
     for (const MirrorChange& change : result.later)
