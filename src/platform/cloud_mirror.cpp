@@ -184,6 +184,7 @@ void CloudMirror::syncNow() {
     if (!importer_ || busy_) return;
     saveContext(); // its changes are marked through handleSaved before anything comes in
     bool records = false;
+    qint64 versionAtLook = localVersion_;
     {
         Busy busy(busy_);
         MirrorStore& mirror = currentMirror();
@@ -192,10 +193,14 @@ void CloudMirror::syncNow() {
             // Rows written by another program since the last look (the context's own saves are
             // known from handleSaved) are found on the sender's thread; now and then it
             // compares every row, in case a change escaped the store's record of changes.
+            // Read once, before anything of ours commits: a program that commits while this
+            // look runs moves the count past it and is compared for at the next look, instead
+            // of being taken for our own commit.
+            versionAtLook = dataVersion(db_);
             if (looksSinceScan_ >= scanEvery) {
                 sender_->compare(true);
                 looksSinceScan_ = 0;
-            } else if (dataVersion(db_) != localVersion_) {
+            } else if (versionAtLook != localVersion_) {
                 sender_->compare(false);
             }
             if (mirror.status() == MirrorStore::Status::Ready) {
@@ -222,7 +227,9 @@ void CloudMirror::syncNow() {
                     transaction.commit();
                 }
             }
-            localVersion_ = dataVersion(db_); // our own commit is no other program's change
+            // Our own commit moves the count too: the next look compares once more, finds
+            // nothing, and settles.
+            localVersion_ = versionAtLook;
         } catch (const StoreError& error) {
             qCWarning(mirrorLog, "Mirror: the exchange failed and is tried again later: %s",
                       error.what());
