@@ -288,25 +288,7 @@ void CloudMirror::handleSaved(const SaveSummary& summary) {
 }
 
 std::vector<MirrorChange> CloudMirror::sendMarked(Ledger& ledger, MirrorStore& mirror) {
-    std::vector<MirrorChange> changes;
-    std::unordered_map<QString, qint64> versions;
-    for (const Mark& mark : ledger.pending(0, pushNow)) {
-        MirrorChange change;
-        change.name = mark.name;
-        change.entity = mark.entity;
-        change.modified = mark.modified;
-        change.author = mark.author;
-        change.deleted = mark.row == 0;
-        if (!change.deleted) {
-            const int index = mirroredIndex(mark.entity);
-            if (index < 0) continue;
-            std::optional<QByteArray> fields = encodeRow(db_, index, mark.row);
-            if (!fields) continue; // gone: the next comparison marks it deleted
-            change.fields = std::move(*fields);
-        }
-        versions.emplace(change.name, change.modified);
-        changes.push_back(std::move(change));
-    }
+    auto [changes, versions] = changesOf(db_, ledger.pending(0, pushNow));
     if (changes.empty()) return {};
     // Waits for the disk: a write the disk has not got whole (synchronous off, rollback journal)
     // can leave the mirror damaged after a power loss, and a damaged mirror stops sync.

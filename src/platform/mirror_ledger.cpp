@@ -332,6 +332,28 @@ std::vector<RowRef> rowsChangedSince(Database& db, qint64 since) {
     return found;
 }
 
+MarkedChanges changesOf(Database& db, const std::vector<Mark>& marks) {
+    MarkedChanges out;
+    for (const Mark& mark : marks) {
+        MirrorChange change;
+        change.name = mark.name;
+        change.entity = mark.entity;
+        change.modified = mark.modified;
+        change.author = mark.author;
+        change.deleted = mark.row == 0;
+        if (!change.deleted) {
+            const int index = mirroredIndex(mark.entity);
+            if (index < 0) continue;
+            std::optional<QByteArray> fields = encodeRow(db, index, mark.row);
+            if (!fields) continue; // gone: the next comparison marks it deleted
+            change.fields = std::move(*fields);
+        }
+        out.versions.emplace(change.name, change.modified);
+        out.changes.push_back(std::move(change));
+    }
+    return out;
+}
+
 std::optional<QByteArray> encodeRow(Database& db, int index, qint64 pk) {
     const Entity& entity = *mirroredEntities()[size_t(index)];
     const std::optional<StoredRow> row = rowsOf(db, index).read(pk);

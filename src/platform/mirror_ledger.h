@@ -7,6 +7,7 @@
 #include <QString>
 #include <array>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace quillet {
@@ -84,6 +85,14 @@ std::vector<RowRef> rowsChangedSince(Database& db, qint64 since);
 
 // The record as the mirror's JSON form (column name → value), or none when the row is gone.
 std::optional<QByteArray> encodeRow(Database& db, int index, qint64 pk);
+
+// The changes to send for `marks`, read from the store as it is now (a row gone since it was
+// marked is left for the next comparison), and each change's version by record name.
+struct MarkedChanges {
+    std::vector<MirrorChange> changes;
+    std::unordered_map<QString, qint64> versions;
+};
+MarkedChanges changesOf(Database& db, const std::vector<Mark>& marks);
 
 // The mirror's point up to which this store has taken in everything.
 MirrorStore::Point readSeen(Database& db);

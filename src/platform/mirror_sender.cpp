@@ -35,8 +35,7 @@ void giveWay(const QElapsedTimer& held) {
 SentSlice sendSlice(Database& db, Database& importer, MirrorStore& mirror, const QString& device,
                     qint64 after, int limit) {
     SentSlice slice;
-    std::vector<MirrorChange> changes;
-    std::unordered_map<QString, qint64> versions;
+    MarkedChanges marked;
     {
         ReadTransaction snapshot(db); // the marks and their rows as of one moment
         Ledger ledger(db);
@@ -44,24 +43,9 @@ SentSlice sendSlice(Database& db, Database& importer, MirrorStore& mirror, const
         if (marks.empty()) return slice;
         slice.found = true;
         slice.last = marks.back().id;
-        for (const Mark& mark : marks) {
-            MirrorChange change;
-            change.name = mark.name;
-            change.entity = mark.entity;
-            change.modified = mark.modified;
-            change.author = mark.author;
-            change.deleted = mark.row == 0;
-            if (!change.deleted) {
-                const int index = mirroredIndex(mark.entity);
-                if (index < 0) continue;
-                std::optional<QByteArray> fields = encodeRow(db, index, mark.row);
-                if (!fields) continue; // gone: the next comparison marks it deleted
-                change.fields = std::move(*fields);
-            }
-            versions.emplace(change.name, change.modified);
-            changes.push_back(std::move(change));
-        }
+        marked = changesOf(db, marks);
     }
+    auto& [changes, versions] = marked;
     if (changes.empty()) return slice;
     const MirrorStore::WriteResult result = mirror.write(changes);
     slice.progress = true;
