@@ -1,6 +1,7 @@
 // Times the rules that run on every evaluation of the window over a history of each size named
 // on the command line (five-year by default: 15,000 tasks, 10 dailies and 18,000 checks; or
 // 50k: 50,000 tasks, 30 dailies, 60,000 checks), held in memory and ending today.
+#include "bench_timing.h"
 #include "five_year_store.h"
 #include "model/daily_rules.h"
 #include "model/local_zone.h"
@@ -16,6 +17,8 @@
 #include <random>
 
 using namespace quillet;
+using bench::medianMs;
+using bench::report;
 
 namespace {
 
@@ -78,25 +81,6 @@ History makeHistory(const QDate& today, const bench::HistorySize& size) {
         h.checks.push_back(
             std::make_shared<DailyCheck>(h.checks[i]->dailyID(), h.checks[i]->day()));
     return h;
-}
-
-// The median of `runs` timed calls; the first call (cold caches) is printed on its own.
-template <typename F> double medianMs(F&& body, int runs) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        body();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::printf("  first call %.3f ms\n", times.front());
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-void report(const char* what, double ms, double aim) {
-    std::printf("%-44s %8.3f ms   (aim <= %.0f ms: %s)\n", what, ms, aim,
-                ms <= aim ? "met" : "MISSED");
 }
 
 void benchSize(const bench::HistorySize& size) {

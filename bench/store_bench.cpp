@@ -4,6 +4,7 @@
 // long autosave leaves the first of a steady burst of changes out of the file, how many
 // quillet-action toggles four parallel writers make per second on a copy of that store (and that
 // none was lost), and peak memory.
+#include "bench_timing.h"
 #include "five_year_store.h"
 #include "model/calendar.h"
 #include "model/local_zone.h"
@@ -23,6 +24,7 @@
 #include <vector>
 
 using namespace quillet;
+using bench::median;
 
 namespace {
 
@@ -119,11 +121,6 @@ ToggleRate parallelActionToggles(ModelContext& ctx, Database& db, int writers, i
     const int expectedMarks = odd ? (before.second ? 0 : 1) : before.second;
     return {2.0 * writers * each / seconds,
             !failed && after.first == expectedDone && after.second == expectedMarks};
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // The times `ctx` takes to notice and take in one change that another connection committed to

@@ -3,6 +3,7 @@
 // ending today: building each page for the current week as a tab visit does, and its own
 // interactions (for Today: from one record change to the page showing it). Offscreen; each
 // figure includes laying out and painting the page once.
+#include "bench_timing.h"
 #include "five_year_store.h"
 #include "model/calendar.h"
 #include "model/local_zone.h"
@@ -22,27 +23,11 @@
 #include <vector>
 
 using namespace quillet;
+using bench::median;
+using bench::medianMs;
+using bench::report;
 
 namespace {
-
-// The median of `runs` timed calls; the first call (cold caches) is printed on its own.
-template <typename F> double medianMs(F&& body, int runs) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        body();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::printf("  first call %.3f ms\n", times.front());
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-void report(const char* what, double ms, double aim) {
-    std::printf("%-44s %8.3f ms   (aim <= %.0f ms: %s)\n", what, ms, aim,
-                ms <= aim ? "met" : "MISSED");
-}
 
 void benchOverview(const ShellState& state, ModelContext& context) {
     const double build = medianMs(
@@ -73,15 +58,31 @@ void benchOverview(const ShellState& state, ModelContext& context) {
 
 constexpr double frameMs = 16;
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 void reportSamples(const char* what, const std::vector<double>& ms) {
     const double mid = median(ms);
     std::printf("%-52s median %6.2f ms   max %6.2f ms   (aim <= %.0f ms: %s)\n", what, mid,
                 *std::max_element(ms.begin(), ms.end()), frameMs, mid <= frameMs ? "yes" : "NO");
+}
+
+// Building and drawing a fresh page over the whole store for the current week, as a visit
+// of its tab does, timed over ten rounds.
+template <typename View>
+void reportBuilds(const char* what, ModelContext& context, const QDateTime& today,
+                  const QSize& size) {
+    std::vector<double> buildMs;
+    QElapsedTimer timer;
+    for (int round = 0; round < 10; ++round) {
+        timer.start();
+        auto fresh = std::make_unique<View>();
+        ShellState state;
+        state.tasks = context.tasks();
+        state.today = today;
+        fresh->setState(state, context);
+        fresh->resize(size);
+        fresh->grab();
+        buildMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    reportSamples(what, buildMs);
 }
 
 // What the window computes on each change of the store, without a page: the planner's
@@ -134,20 +135,7 @@ void benchToday(ModelContext& context, const QDateTime& today) {
     reportSamples("Today: toggle to the page's new state", stateMs);
     reportSamples("Today: toggle to the window drawn", shownMs);
 
-    std::vector<double> buildMs;
-    for (int round = 0; round < 10; ++round) {
-        timer.start();
-        auto* fresh = new TodayView;
-        ShellState state;
-        state.tasks = context.tasks();
-        state.today = today;
-        fresh->setState(state, context);
-        fresh->resize(shell.size());
-        fresh->grab();
-        buildMs.push_back(double(timer.nsecsElapsed()) / 1e6);
-        delete fresh;
-    }
-    reportSamples("Today: build and draw the page", buildMs);
+    reportBuilds<TodayView>("Today: build and draw the page", context, today, shell.size());
 }
 
 // The Week tab in a window shell over the planner: one change of a task of the day timed until
@@ -188,20 +176,7 @@ void benchWeek(ModelContext& context, const QDateTime& today) {
     reportSamples("Week: change to the board's new column", stateMs);
     reportSamples("Week: change to the window drawn", shownMs);
 
-    std::vector<double> buildMs;
-    for (int round = 0; round < 10; ++round) {
-        timer.start();
-        auto* fresh = new WeekView;
-        ShellState state;
-        state.tasks = context.tasks();
-        state.today = today;
-        fresh->setState(state, context);
-        fresh->resize(shell.size());
-        fresh->grab();
-        buildMs.push_back(double(timer.nsecsElapsed()) / 1e6);
-        delete fresh;
-    }
-    reportSamples("Week: build and draw the board", buildMs);
+    reportBuilds<WeekView>("Week: build and draw the board", context, today, shell.size());
 }
 
 // Every figure over a fresh store of the size, ending today.

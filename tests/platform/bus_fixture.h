@@ -11,14 +11,14 @@ namespace quillet::test {
 // thread of their own (so the code under test may call them synchronously).
 class PrivateBus {
 public:
-    // Starts the daemon; false when dbus-daemon is missing.
+    // Starts the daemon; false when dbus-daemon is missing or does not come up.
     bool start() {
         daemon_.start(QStringLiteral("dbus-daemon"),
                       {QStringLiteral("--session"), QStringLiteral("--print-address"),
                        QStringLiteral("--nofork")});
         if (!daemon_.waitForReadyRead(5000)) return false;
         address_ = QString::fromUtf8(daemon_.readLine().trimmed());
-        return true;
+        return !address_.isEmpty();
     }
     ~PrivateBus() {
         thread_.quit();
@@ -28,6 +28,10 @@ public:
         daemon_.waitForFinished();
     }
     const QString& address() const { return address_; }
+    // A new connection of its own to the bus.
+    QDBusConnection connect(const QString& name) const {
+        return QDBusConnection::connectToBus(address_, name);
+    }
 
     // Serves `object` (moved to the serving thread) at `path` under the well-known `service`.
     bool serve(QObject* object, const QString& service, const QString& path) {

@@ -1,6 +1,7 @@
 #pragma once
-// A private session bus (its own dbus-daemon) and a stand-in for the desktop portal's settings
-// on it, which answers at once or holds every call until told to answer.
+// A stand-in for the desktop portal's settings on a private session bus (see bus_fixture.h),
+// which answers at once or holds every call until told to answer.
+#include "bus_fixture.h"
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
@@ -9,32 +10,6 @@
 #include <vector>
 
 namespace quillet::test {
-
-class PrivateBus {
-public:
-    // Starts the daemon; false when dbus-daemon is missing or does not come up.
-    bool start() {
-        daemon_.start(QStringLiteral("dbus-daemon"),
-                      {QStringLiteral("--session"), QStringLiteral("--print-address"),
-                       QStringLiteral("--nofork")});
-        if (!daemon_.waitForReadyRead(5000)) return false;
-        address_ = QString::fromUtf8(daemon_.readLine().trimmed());
-        return !address_.isEmpty();
-    }
-    ~PrivateBus() {
-        daemon_.kill();
-        daemon_.waitForFinished();
-    }
-    const QString& address() const { return address_; }
-    // A new connection of its own to the bus.
-    QDBusConnection connect(const QString& name) const {
-        return QDBusConnection::connectToBus(address_, name);
-    }
-
-private:
-    QProcess daemon_;
-    QString address_;
-};
 
 class FakePortal : public QDBusVirtualObject {
 public:
