@@ -74,6 +74,10 @@ public:
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
+    // Until the device's sending thread has nothing left to do (a save can wait for it).
+    static bool doneSending(ModelContainer& container) {
+        return test::waitUntil([&] { return !mirrorOf(container)->isSending(); }, 15000);
+    }
     static QDateTime at(const char* iso) { return QDateTime::fromString(iso, Qt::ISODateWithMs); }
     static void pause() { QThread::msleep(5); } // the next change is later, without an event loop
 };

@@ -203,6 +203,7 @@ private slots:
         }
         there.insert(std::make_shared<TodoTask>(QStringLiteral("From b meanwhile")));
         there.save();
+        QVERIFY(doneSending(*b));
 
         a = open("a");
         // What b sent meanwhile is there as soon as the container is open.
@@ -253,6 +254,7 @@ private slots:
 
         there.insert(std::make_shared<TodoTask>(QStringLiteral("Only there")));
         there.save();
+        QVERIFY(doneSending(*b));
         QVERIFY(bytes(mirrorFile()) != before);
         QTest::qWait(1500); // longer than a mirrored container takes to look
         QCOMPARE(here.tasks().size(), size_t(2));
@@ -298,6 +300,7 @@ private slots:
         QVERIFY(QFileInfo::exists(fresh + "/mirror.sqlite"));
         a->mainContext().insert(std::make_shared<TodoTask>(QStringLiteral("First")));
         a->mainContext().save();
+        QVERIFY(doneSending(*a));
         auto b = makeContainer(store("b"), true, fresh);
         QCOMPARE(b->mainContext().tasks().size(), size_t(1));
     }
@@ -415,6 +418,7 @@ private slots:
         QVERIFY(QFile::remove(mirrorFile()));
         QVERIFY(test::waitUntil([&] { return QFileInfo::exists(mirrorFile()); }, 5000));
         QTest::qWait(1200); // both devices have met the new mirror
+        QVERIFY(doneSending(*a) && doneSending(*b));
         pointLink("c", cloud());
         auto c = open("c");
         QCOMPARE(c->mainContext().tasks().size(), size_t(2));

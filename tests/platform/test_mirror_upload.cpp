@@ -28,10 +28,6 @@ class MirrorUploadTest : public QObject, public test::MirrorDevices {
         return count.step() ? count.integer(0) : -1;
     }
 
-    static bool doneSending(ModelContainer& container) {
-        return test::waitUntil([&] { return !mirrorOf(container)->isSending(); }, 15000);
-    }
-
 private slots:
     void init() { setUpDevices(); }
 
