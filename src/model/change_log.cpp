@@ -35,27 +35,35 @@ QByteArray trigger(const Entity& entity, const char* event, const char* row) {
     const QByteArray key = QByteArray(row) + ".Z_PK";
     const QByteArray ent = QByteArray::number(entity.number);
     // A row whose Z_PK is no integer is no record (a table another tool made); not stamped.
-    // Each entry is taken away and made anew rather than replaced: a conflict clause of the
-    // statement that fires the trigger (UPDATE OR IGNORE, say) would override one here.
-    const QByteArray ofRow = " WHERE ZENT = " + ent + " AND ZROW = " + key + "; ";
+    // One upsert stamps and numbers the row: its DO UPDATE holds whatever conflict clause the
+    // statement that fires the trigger carries (UPDATE OR IGNORE, say), where a plain INSERT OR
+    // REPLACE here would take that clause instead. No entry is ever taken away, so the next
+    // number is always higher than any given before.
     return "CREATE TRIGGER IF NOT EXISTS " + triggerName(entity, event) + " AFTER " + event +
-           " ON " + table + " WHEN typeof(" + key + ") = 'integer' BEGIN DELETE FROM Z_CHANGE" +
-           ofRow + "INSERT INTO Z_CHANGE (ZENT, ZROW, ZCHANGEDAT) VALUES (" + ent + ", " + key +
-           ", " + nowMs + "); DELETE FROM Z_CHANGEORDER" + ofRow +
-           "INSERT INTO Z_CHANGEORDER (ZENT, ZROW) VALUES (" + ent + ", " + key + "); END;";
+           " ON " + table + " WHEN typeof(" + key +
+           ") = 'integer' BEGIN INSERT INTO Z_CHANGE (ZENT, ZROW, ZCHANGEDAT, ZSEQ) VALUES (" +
+           ent + ", " + key + ", " + nowMs +
+           ", (SELECT coalesce(max(ZSEQ), 0) + 1 FROM Z_CHANGE)) ON CONFLICT (ZENT, ZROW) DO "
+           "UPDATE SET ZCHANGEDAT = excluded.ZCHANGEDAT, ZSEQ = excluded.ZSEQ; END;";
 }
 
-// Every trigger, with the tables: the stamp table, the numbering, and the nine triggers, each
-// of which numbers the writes (an earlier build's triggers only stamp them).
+// Every part of the log: the table, the index of its numbers, and the nine triggers, each of
+// which numbers the writes (an earlier build's triggers only stamp them).
 constexpr const char* countLogParts =
-    "SELECT count(*) FROM sqlite_master WHERE (type = 'table' AND name IN ('Z_CHANGE', "
-    "'Z_CHANGEORDER')) OR (type = 'trigger' AND name GLOB 'Z_*_STAMP' AND "
-    "sql LIKE '%Z_CHANGEORDER%')";
+    "SELECT count(*) FROM sqlite_master WHERE (type = 'table' AND name = 'Z_CHANGE') OR "
+    "(type = 'index' AND name = 'Z_CHANGE_ZSEQ') OR (type = 'trigger' AND name GLOB "
+    "'Z_*_STAMP' AND sql LIKE '%ZSEQ%')";
 
 size_t entityIndex(int number) {
     for (size_t i = 0; i < entities().size(); ++i)
         if (entities()[i]->number == number) return i;
     return entities().size();
+}
+
+// The number, entity and row of the latest write that has a number.
+CachedStatement highestNumbered(Database& db) {
+    return db.cached("SELECT ZSEQ, ZENT, ZROW FROM Z_CHANGE WHERE ZSEQ IS NOT NULL ORDER BY ZSEQ "
+                     "DESC LIMIT 1");
 }
 
 // Tells apart this file's cached statements of each entity.
@@ -69,15 +77,36 @@ bool hasChangeLog(Database& db) {
 }
 
 void prepareChangeLog(Database& db) {
+    // An earlier build's table holds stamps without numbers, and one of them kept its numbers
+    // apart: the stamps stay, the numbering starts afresh. Its triggers go first, as they
+    // name the table being rebuilt.
+    Statement columns(db, "SELECT count(*) FROM pragma_table_info('Z_CHANGE')");
+    const bool exists = columns.step() && columns.integer(0) > 0;
+    columns.reset();
+    Statement numbered(db, "SELECT count(*) FROM pragma_table_info('Z_CHANGE') "
+                           "WHERE name = 'ZSEQ'");
+    const bool hasNumbers = numbered.step() && numbered.integer(0) > 0;
+    numbered.reset();
+    if (exists && !hasNumbers) {
+        for (const Entity* entity : entities())
+            for (const auto& [event, row] : events())
+                db.exec(QByteArray("DROP TRIGGER IF EXISTS " + triggerName(*entity, event))
+                            .constData());
+        db.exec("ALTER TABLE Z_CHANGE RENAME TO Z_CHANGE_EARLIER");
+    }
+    // A time let go of is NULL; the row keeps its number.
     db.exec("CREATE TABLE IF NOT EXISTS Z_CHANGE (ZENT INTEGER NOT NULL, ZROW INTEGER NOT NULL, "
-            "ZCHANGEDAT INTEGER NOT NULL, PRIMARY KEY (ZENT, ZROW)) WITHOUT ROWID;"
-            "CREATE TABLE IF NOT EXISTS Z_CHANGEORDER (ZSEQ INTEGER PRIMARY KEY AUTOINCREMENT, "
-            "ZENT INTEGER NOT NULL, ZROW INTEGER NOT NULL, UNIQUE (ZENT, ZROW))");
+            "ZCHANGEDAT INTEGER, ZSEQ INTEGER, PRIMARY KEY (ZENT, ZROW)) WITHOUT ROWID");
+    if (exists && !hasNumbers)
+        db.exec("INSERT INTO Z_CHANGE (ZENT, ZROW, ZCHANGEDAT) SELECT ZENT, ZROW, ZCHANGEDAT "
+                "FROM Z_CHANGE_EARLIER; DROP TABLE Z_CHANGE_EARLIER");
+    db.exec("DROP TABLE IF EXISTS Z_CHANGEORDER;"
+            "CREATE INDEX IF NOT EXISTS Z_CHANGE_ZSEQ ON Z_CHANGE (ZSEQ)");
     for (const Entity* entity : entities()) {
         for (const auto& [event, row] : events()) {
             const QByteArray name = triggerName(*entity, event);
             Statement earlier(db, "SELECT sql FROM sqlite_master WHERE type = 'trigger' AND "
-                                  "name = ? AND sql NOT LIKE '%Z_CHANGEORDER%'");
+                                  "name = ? AND sql NOT LIKE '%ZSEQ%'");
             earlier.bind(1, QString::fromLatin1(name));
             const bool replace = earlier.step();
             earlier.reset();
@@ -91,7 +120,7 @@ std::optional<qint64> changedAt(Database& db, const Entity& entity, qint64 pk) {
     CachedStatement s = db.cached("SELECT ZCHANGEDAT FROM Z_CHANGE WHERE ZENT = ? AND ZROW = ?");
     s->bind(1, qint64(entity.number));
     s->bind(2, pk);
-    return s->step() ? std::optional<qint64>(s->integer(0)) : std::nullopt;
+    return s->step() && !s->isNull(0) ? std::optional<qint64>(s->integer(0)) : std::nullopt;
 }
 
 ChangeTimesInOrder::ChangeTimesInOrder(Database& db, const Entity& entity)
@@ -103,12 +132,14 @@ ChangeTimesInOrder::ChangeTimesInOrder(Database& db, const Entity& entity)
 std::optional<qint64> ChangeTimesInOrder::at(qint64 pk) {
     while (have_ && select_->integer(0) < pk)
         have_ = select_->step();
-    if (have_ && select_->integer(0) == pk) return select_->integer(1);
+    if (have_ && select_->integer(0) == pk && !select_->isNull(1)) return select_->integer(1);
     return std::nullopt;
 }
 
 void forgetChange(Database& db, const Entity& entity, qint64 pk) {
-    CachedStatement s = db.cached("DELETE FROM Z_CHANGE WHERE ZENT = ? AND ZROW = ?");
+    // The row keeps its number: whoever looks for the writes since an earlier mark finds it.
+    CachedStatement s =
+        db.cached("UPDATE Z_CHANGE SET ZCHANGEDAT = NULL WHERE ZENT = ? AND ZROW = ?");
     s->bind(1, qint64(entity.number));
     s->bind(2, pk);
     s->step();
@@ -119,8 +150,7 @@ ChangeMark ChangeMark::of(Database& db) {
     CachedStatement schema = db.cached("PRAGMA schema_version");
     mark.schema_ = schema->step() ? schema->integer(0) : 0;
     if (!hasChangeLog(db)) return mark;
-    CachedStatement last =
-        db.cached("SELECT ZSEQ, ZENT, ZROW FROM Z_CHANGEORDER ORDER BY ZSEQ DESC LIMIT 1");
+    CachedStatement last = highestNumbered(db);
     if (last->step()) {
         mark.number_ = last->integer(0);
         mark.lastEntity_ = int(last->integer(1));
@@ -155,14 +185,14 @@ std::optional<ChangedRows> changesSince(Database& db, const ChangeMark& since, s
         return std::nullopt;
     if (since.number_ > 0) {
         // The row that held the mark's number holds it still, or a later one.
-        CachedStatement held =
-            db.cached("SELECT ZSEQ FROM Z_CHANGEORDER WHERE ZENT = ? AND ZROW = ?");
+        CachedStatement held = db.cached("SELECT ZSEQ FROM Z_CHANGE WHERE ZENT = ? AND ZROW = ?");
         held->bind(1, qint64(since.lastEntity_));
         held->bind(2, since.lastRow_);
-        if (!held->step() || held->integer(0) < since.number_) return std::nullopt;
+        if (!held->step() || held->isNull(0) || held->integer(0) < since.number_)
+            return std::nullopt;
     }
     CachedStatement written =
-        db.cached("SELECT ZENT, ZROW FROM Z_CHANGEORDER WHERE ZSEQ > ? ORDER BY ZSEQ LIMIT ?");
+        db.cached("SELECT ZENT, ZROW FROM Z_CHANGE WHERE ZSEQ > ? ORDER BY ZSEQ LIMIT ?");
     written->bind(1, since.number_);
     written->bind(2, qint64(limit) + 1);
     size_t count = 0;
@@ -188,8 +218,12 @@ bool nothingWrittenSince(Database& db, const ChangeMark& mark) {
     if (!mark.tells_) return false;
     CachedStatement schema = db.cached("PRAGMA schema_version");
     if (!schema->step() || schema->integer(0) != mark.schema_) return false;
-    CachedStatement last = db.cached("SELECT max(ZSEQ) FROM Z_CHANGEORDER");
-    return last->step() && !last->isNull(0) ? last->integer(0) == mark.number_ : mark.number_ == 0;
+    // The same row holds the same highest number: a number given again (an earlier build's
+    // trigger cleared the highest) is not taken for the one the mark saw.
+    CachedStatement last = highestNumbered(db);
+    if (!last->step()) return mark.number_ == 0;
+    return last->integer(0) == mark.number_ && int(last->integer(1)) == mark.lastEntity_ &&
+           last->integer(2) == mark.lastRow_;
 }
 
 } // namespace quillet

@@ -13,18 +13,18 @@ namespace quillet {
 // entity and Z_PK with the wall-clock time of the write, in ms since 1970 UTC. Being in the
 // file, it is kept by every connection that writes the store — the window, a system action,
 // this build or any later one — whether or not the store is mirrored. A deleted row keeps its
-// stamp (row ids are never reused) until whoever needs the time of the deletion lets it go.
+// stamp (row ids are never reused); whoever needed the time of the deletion lets the time go.
 //
-// The same triggers also number the writes (table Z_CHANGEORDER): each write of a row gives
-// that row the next number, higher than any given before, whatever the clock does, and a row
-// keeps only its latest. Nothing else ever removes a number, so whoever remembers the highest
+// The same triggers also number the writes (column ZSEQ): each write of a row gives that row
+// the next number, higher than any given before, whatever the clock does, and a row keeps
+// only its latest. No entry is ever taken away, so whoever remembers the highest
 // number it saw learns which rows were written since, deletions included, without reading
 // every row.
 
-// Whether the tables and all their triggers are there; reads only. Throws StoreError.
+// Whether the table, its index and all the triggers are there; reads only. Throws StoreError.
 bool hasChangeLog(Database& db);
-// Creates the tables and their triggers when missing, and gives triggers of an earlier build
-// the numbering (a store made before them gains them here; its earlier changes have no time).
+// Creates the table, its index and the triggers when missing, and gives triggers of an earlier
+// build the numbering (a store made before them gains them here; its earlier changes have no time).
 // Call inside the schema transaction. Throws StoreError.
 void prepareChangeLog(Database& db);
 
@@ -45,7 +45,7 @@ private:
     bool have_ = false; // whether select_ stands on a row
 };
 
-// Lets go of the stamp of a row that is gone. Throws StoreError.
+// Lets go of the time of a row that is gone; its number stays. Throws StoreError.
 void forgetChange(Database& db, const Entity& entity, qint64 pk);
 
 struct ChangedRows;

@@ -3,7 +3,22 @@
 
 namespace quillet {
 
+namespace {
+
+// Before the library's first use: without memory statistics, SQLite's allocations take no
+// process-wide lock (every statement step allocates).
+void configureLibraryOnce() {
+    static const bool configured = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); // refused once already in use: harmless
+        return true;
+    }();
+    Q_UNUSED(configured);
+}
+
+} // namespace
+
 Database::Database(const QString& path, Mode mode) {
+    configureLibraryOnce();
     int flags = SQLITE_OPEN_NOMUTEX;
     switch (mode) {
     case Mode::ReadWriteCreate:

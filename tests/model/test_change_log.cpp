@@ -129,7 +129,9 @@ private slots:
                             QByteArray::number(entity->number) + ", " + key + ", 0); END;");
                 }
             }
-            db.exec("DROP TABLE Z_CHANGEORDER");
+            db.exec("DROP TABLE Z_CHANGE; CREATE TABLE Z_CHANGE (ZENT INTEGER NOT NULL, ZROW "
+                    "INTEGER NOT NULL, ZCHANGEDAT INTEGER NOT NULL, PRIMARY KEY (ZENT, ZROW)) "
+                    "WITHOUT ROWID");
             QVERIFY(!hasChangeLog(db));
         }
         auto container = std::make_unique<ModelContainer>(path());

@@ -279,7 +279,7 @@ class StoreMergeTest : public QObject {
              [](StoreMergeTest& t) {
                  Database other(t.path(), Database::Mode::ReadWrite);
                  t.dropLogTriggers(other);
-                 other.exec("DROP TABLE Z_CHANGEORDER; DROP TABLE Z_CHANGE; UPDATE ZTODOTASK "
+                 other.exec("DROP TABLE Z_CHANGE; UPDATE ZTODOTASK "
                             "SET Z_OPT = Z_OPT + 1, ZTITLE = 'no log' WHERE ZTITLE = 'D'");
              },
              {}},
