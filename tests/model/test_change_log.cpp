@@ -154,6 +154,42 @@ private slots:
         // Past the limit the numbering names nothing: reading every row is then as quick.
         QVERIFY(!changesSince(db, mark, 1));
     }
+
+    // Letting go of a deletion's time (the mirror does, once the deletion went out) leaves it
+    // among the writes since any earlier mark, or a reader holding that mark would keep the
+    // deleted row.
+    void deletionWhoseTimeWentStaysAmongTheWrites() {
+        auto container = std::make_unique<ModelContainer>(path());
+        ModelContext& context = container->mainContext();
+        Database& db = container->database();
+        auto first = std::make_shared<TodoTask>(QStringLiteral("First"));
+        auto second = std::make_shared<TodoTask>(QStringLiteral("Second"));
+        context.insert(first);
+        context.insert(second);
+        context.save();
+        const qint64 firstPk = first->persistentId(), secondPk = second->persistentId();
+        const ChangeMark mark = ChangeMark::of(db);
+
+        for (const bool latest : {false, true}) {
+            // As the latest write, and with a later write after it.
+            context.remove(latest ? second : first);
+            context.save();
+            const qint64 gone = latest ? secondPk : firstPk;
+            forgetChange(db, TodoTask::entity(), gone);
+            QVERIFY(!changedAt(db, TodoTask::entity(), gone));
+            const std::optional<ChangedRows> changes = changesSince(db, mark, 10);
+            QVERIFY(changes);
+            QVERIFY(std::binary_search(changes->of(TodoTask::entity()).begin(),
+                                       changes->of(TodoTask::entity()).end(), gone));
+        }
+        // A later write still gets a later number.
+        const ChangeMark before = ChangeMark::of(db);
+        context.insert(std::make_shared<TodoTask>(QStringLiteral("Third")));
+        context.save();
+        const std::optional<ChangedRows> changes = changesSince(db, before, 10);
+        QVERIFY(changes);
+        QCOMPARE(changes->of(TodoTask::entity()).size(), size_t(1));
+    }
 };
 
 QUILLET_TEST_MAIN(ChangeLogTest)
