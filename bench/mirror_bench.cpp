@@ -104,7 +104,7 @@ bool benchSize(const bench::HistorySize& size) {
     there.setAutosaveDelay(0);
     here.setWatching(false);
     there.setWatching(false);
-    std::vector<double> push, pull, idle;
+    std::vector<double> push, delivered, pull, idle;
     for (int i = 0; i < 30; ++i) {
         // Alternate an edit, an insertion and a deletion.
         switch (i % 3) {
@@ -118,7 +118,13 @@ bool benchSize(const bench::HistorySize& size) {
             here.remove(here.tasks()[size_t(i * 41)]);
             break;
         }
-        push.push_back(time([&] { here.save(); })); // the save sends the change
+        // The save marks the change; the mirror's thread writes it to the mirror.
+        QElapsedTimer sending;
+        sending.start();
+        push.push_back(time([&] { here.save(); }));
+        while (mirrorOf(*a)->isSending())
+            QThread::usleep(50);
+        delivered.push_back(msSince(sending));
         pull.push_back(time([&] { mirrorOf(*b)->syncNow(); }));
         idle.push_back(time([&] { mirrorOf(*b)->syncNow(); }));
     }
@@ -153,7 +159,8 @@ bool benchSize(const bench::HistorySize& size) {
         std::any_of(there.tasks().begin(), there.tasks().end(), [](const TaskPtr& t) {
             return t->title() == QLatin1String("Edited during the upload");
         });
-    report("push one change (save + send)", push);
+    report("push one change (the save, window's thread)", push);
+    report("  until it is in the mirror, on the disk", delivered);
     report("pull one change (take in + merge)", pull);
     report("look with nothing new", idle);
     report("send another program's change (compare + send)", outside);
@@ -165,7 +172,6 @@ bool benchSize(const bench::HistorySize& size) {
                 "arrived: %s\n",
                 same ? "yes" : "NO", editArrived ? "yes" : "NO");
     return same && editArrived;
-    return same;
 }
 
 } // namespace

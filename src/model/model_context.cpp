@@ -300,8 +300,15 @@ void ModelContext::remove(const CheckPtr& check) {
     removeRecord(checks_, check);
 }
 
-void ModelContext::recordChanged(Record*) {
+void ModelContext::recordChanged(Record* record) {
     maybeUnsaved_ = true;
+    if (record->pk_ != 0) {
+        const int entity = record->entity().number;
+        std::vector<qint64>& touched = entity == TodoTask::entity().number    ? tasks_.touched
+                                       : entity == DailyTask::entity().number ? dailies_.touched
+                                                                              : checks_.touched;
+        if (touched.empty() || touched.back() != record->pk_) touched.push_back(record->pk_);
+    }
     noteChange();
 }
 
@@ -321,9 +328,29 @@ void ModelContext::noteChange() {
 
 template <typename T> bool ModelContext::tableHasChanges(const Table<T>& table) const {
     if (!table.pendingDeletes.empty()) return true;
-    for (const auto& record : table.live)
-        if (record->pk_ == 0 || record->dirty_ != 0) return true;
-    return false;
+    if (!table.live.empty() && table.live.back()->pk_ == 0) return true; // inserted
+    return !editedRecords(table).empty();
+}
+
+template <typename T>
+std::vector<std::shared_ptr<T>> ModelContext::editedRecords(const Table<T>& table) const {
+    std::vector<qint64> keys = table.touched;
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    const auto& live = table.live;
+    auto savedEnd = live.end();
+    while (savedEnd != live.begin() && (*std::prev(savedEnd))->pk_ == 0)
+        --savedEnd;
+    std::vector<std::shared_ptr<T>> edited;
+    for (const qint64 pk : keys) {
+        auto at =
+            std::lower_bound(live.begin(), savedEnd, pk,
+                             [](const std::shared_ptr<T>& r, qint64 key) { return r->pk_ < key; });
+        if (at == savedEnd || (*at)->pk_ != pk) // gone, or out of order: look through them all
+            at = std::find_if(live.begin(), savedEnd, [pk](const auto& r) { return r->pk_ == pk; });
+        if (at != savedEnd && (*at)->dirty_ != 0) edited.push_back(*at);
+    }
+    return edited;
 }
 
 bool ModelContext::hasChanges() const {
@@ -360,21 +387,24 @@ ModelContext::Written ModelContext::writePending() {
             rows.remove(pk);
             written.summary.deleted.push_back({&entity, pk});
         }
-        for (const auto& record : table.live) {
-            if (record->pk_ == 0) {
-                written.rows.push_back({record.get(), rows.insert(record->values_), 1});
-                written.summary.written.push_back(record);
-            } else if (record->dirty_ != 0) {
-                // A row deleted meanwhile by another connection returns nothing; the next
-                // refresh drops the record.
-                qint64 version = rows.update(record->pk_, record->values_, record->dirty_)
-                                     .value_or(record->version_);
-                // Another connection wrote this row since we read it: its other fields must
-                // be read again at the next merge.
-                if (version != record->version_ + 1) version = -1;
-                written.rows.push_back({record.get(), record->pk_, version});
-                written.summary.written.push_back(record);
-            }
+        for (const auto& record : editedRecords(table)) {
+            // A row deleted meanwhile by another connection returns nothing; the next refresh
+            // drops the record.
+            qint64 version = rows.update(record->pk_, record->values_, record->dirty_)
+                                 .value_or(record->version_);
+            // Another connection wrote this row since we read it: its other fields must be
+            // read again at the next merge.
+            if (version != record->version_ + 1) version = -1;
+            written.rows.push_back({record.get(), record->pk_, version});
+            written.summary.written.push_back(record);
+        }
+        auto inserted = table.live.end();
+        while (inserted != table.live.begin() && (*std::prev(inserted))->pk_ == 0)
+            --inserted;
+        for (; inserted != table.live.end(); ++inserted) {
+            const auto& record = *inserted;
+            written.rows.push_back({record.get(), rows.insert(record->values_), 1});
+            written.summary.written.push_back(record);
         }
     };
     writeTable(tasks_);
@@ -394,9 +424,9 @@ void ModelContext::markWritten(const Written& written) {
         w.record->version_ = w.version;
         w.record->dirty_ = 0;
     }
-    tasks_.pendingDeletes.clear();
-    dailies_.pendingDeletes.clear();
-    checks_.pendingDeletes.clear();
+    for (auto* pending : {&tasks_.pendingDeletes, &dailies_.pendingDeletes, &checks_.pendingDeletes,
+                          &tasks_.touched, &dailies_.touched, &checks_.touched})
+        pending->clear();
     maybeUnsaved_ = false;
     if (written.mark) mark_ = *written.mark;
     emit saved(written.summary);
@@ -488,6 +518,7 @@ void ModelContext::discardChanges() {
         detach(table);
         table.live.clear();
         table.pendingDeletes.clear();
+        table.touched.clear();
     };
     finishLoading(); // the thread's rows are dropped with the rest
     autosave_.stop();

@@ -123,8 +123,12 @@ signals:
 
 private:
     template <typename T> struct Table {
+        // The saved records in store order, then the unsaved ones in the order of insertion.
         std::vector<std::shared_ptr<T>> live;
         std::vector<qint64> pendingDeletes;
+        // Keys of saved records whose fields were written since the last save (repeats allowed),
+        // so a save looks at those alone.
+        std::vector<qint64> touched;
     };
 
     template <typename T> void insertRecord(Table<T>& table, const std::shared_ptr<T>& record);
@@ -159,6 +163,9 @@ private:
     // can't be read.
     ChangeMark readMark();
     template <typename T> bool tableHasChanges(const Table<T>& table) const;
+    // The saved records of `table` with unsaved field edits, in store order.
+    template <typename T>
+    std::vector<std::shared_ptr<T>> editedRecords(const Table<T>& table) const;
     template <typename T> void detach(Table<T>& table);
     // What one write of the pending changes did, to be marked on the records after the commit.
     struct WrittenRow {

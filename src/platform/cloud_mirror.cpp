@@ -250,7 +250,6 @@ void CloudMirror::handleSaved(const SaveSummary& summary) {
         return;
     }
     Busy busy(busy_);
-    std::vector<MirrorChange> later;
     try {
         Transaction transaction(db_);
         Ledger ledger(db_);
@@ -261,62 +260,17 @@ void CloudMirror::handleSaved(const SaveSummary& summary) {
         for (const SaveSummary::Deleted& deleted : summary.deleted)
             marked = markRow(db_, ledger, *deleted.entity, deleted.persistentId, device_) || marked;
         if (!marked) return;
-        // Unless the sender's thread is writing to the mirror, the new versions go out now, in
-        // the transaction that marks them, so whoever reads the mirror next (another device)
-        // finds them there; the disk gets them on the sender's thread. Otherwise they wait
-        // for that thread.
-        MirrorStore* mirror = sender_->writingMirror() ? nullptr : &currentMirror(false);
-        const bool now = mirror && mirror->status() == MirrorStore::Status::Ready;
-        if (mirror) noteStatus(*mirror);
-        if (now) {
-            try {
-                later = sendMarked(ledger, *mirror);
-            } catch (const StoreError& error) {
-                qCWarning(mirrorLog, "Mirror: sending changes failed; they wait: %s", error.what());
-                later.clear();
-            }
-        }
         transaction.commit();
-        if (now) sender_->flush();
-        if (!now || ledger.anyPending()) sender_->send();
+        // Whether the mirror is there is known at once (a look at the file when it is).
+        noteStatus(currentMirror(false));
     } catch (const StoreError& error) {
         // The next comparison finds these rows unsent and marks them then.
         qCWarning(mirrorLog, "Mirror: %s", error.what());
         return;
     }
-    if (!later.empty() && applyLater(later)) refreshContext();
-}
-
-std::vector<MirrorChange> CloudMirror::sendMarked(Ledger& ledger, MirrorStore& mirror) {
-    auto [changes, versions] = changesOf(db_, ledger.pending(0, pushNow));
-    if (changes.empty()) return {};
-    // Waits for the disk: a write the disk has not got whole (synchronous off, rollback journal)
-    // can leave the mirror damaged after a power loss, and a damaged mirror stops sync.
-    MirrorStore::WriteResult result = mirror.write(changes, MirrorStore::Durability::now);
-    for (const QString& name : result.written)
-        ledger.sent(name, versions[name]);
-    for (const MirrorChange& change : result.later)
-        ledger.sent(change.name, versions[change.name]);
-    // Nobody else wrote between what this store had taken in and this write: what it wrote
-    // counts as taken in too.
-    if (result.before == readSeen(db_) && result.later.empty()) writeSeen(db_, result.after);
-    return std::move(result.later);
-}
-
-bool CloudMirror::applyLater(const std::vector<MirrorChange>& changes) {
-    bool records = false;
-    try {
-        Transaction transaction(*importer_);
-        Ledger ledger(*importer_);
-        bool wrote = false;
-        for (const MirrorChange& change : changes)
-            wrote = applyChange(*importer_, ledger, change, device_, records) || wrote;
-        if (wrote) transaction.commit();
-    } catch (const StoreError& error) {
-        qCWarning(mirrorLog, "Mirror: %s", error.what());
-        return false;
-    }
-    return records;
+    // The mirror's thread writes them, and waits for the disk there: the window's thread
+    // neither waits for another device's write to the mirror nor for the disk.
+    sender_->send();
 }
 
 MirrorStore& CloudMirror::currentMirror(bool reread) {

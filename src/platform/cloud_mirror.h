@@ -76,12 +76,6 @@ public:
 private:
     void handleSaved(const SaveSummary& summary);
     void look();
-    // Sends the versions that wait (a few) through the window's connection, inside the caller's
-    // transaction; returns the later versions the mirror holds of those it refused.
-    std::vector<MirrorChange> sendMarked(Ledger& ledger, MirrorStore& mirror);
-    // Takes in the mirror's later versions of records whose own version it refused; returns
-    // whether record rows changed.
-    bool applyLater(const std::vector<MirrorChange>& changes);
     void saveContext();
     // The mirror as the window's thread uses it: the connection opened before while the file
     // is the same (its latest point read again when `reread`), else opened afresh.
@@ -95,9 +89,6 @@ private:
     std::unique_ptr<Database> importer_;   // imports, seen by the context as another connection
     std::unique_ptr<MirrorSender> sender_; // compares and sends on a thread of its own
     std::unique_ptr<MirrorStore> mirror_;  // see currentMirror()
-    // How many waiting versions a save sends at once, and closing at most, before the
-    // sender's thread would.
-    static constexpr int pushNow = 50;
     // How many changes of the mirror one look takes in, give or take one write of it.
     static constexpr int changesPerLook = 300;
     bool opening_ = false; // the first exchange, which takes in everything

@@ -115,10 +115,6 @@ void MirrorSender::send() {
     ask([](Work& work) { work.send = true; });
 }
 
-void MirrorSender::flush() {
-    ask([](Work& work) { work.flush = true; });
-}
-
 bool MirrorSender::idle() const {
     std::lock_guard lock(mutex_);
     return !busy_ && !work_.any();
@@ -137,15 +133,12 @@ void MirrorSender::run() {
             work_ = Work{};
             busy_ = true;
         }
-        if (work.flush && !MirrorStore::flushToDisk(folder_))
-            qCWarning(mirrorLog, "Mirror: the last changes could not be put on the disk yet.");
         try {
             if (!db) db = std::make_unique<Database>(storePath_, Database::Mode::ReadWrite);
             if (work.compareAll || work.compareRecent) doCompare(*db, work.compareAll);
             if (work.offer) doOffer(*db);
             if (work.send) doSend(*db);
         } catch (const StoreError& error) {
-            writing_ = false;
             qCWarning(mirrorLog, "Mirror: sending changes failed; they wait: %s", error.what());
         }
     }
@@ -179,11 +172,6 @@ void MirrorSender::doCompare(Database& db, bool everything) {
 
 void MirrorSender::doOffer(Database& db) {
     qint64 after = 0;
-    struct Writing {
-        std::atomic<bool>& flag;
-        ~Writing() { flag = false; }
-    } writing{writing_};
-    writing_ = true;
     while (!stopping_) {
         QElapsedTimer held;
         held.start();
@@ -197,10 +185,6 @@ void MirrorSender::doOffer(Database& db) {
 }
 
 void MirrorSender::doSend(Database& db) {
-    struct Writing {
-        std::atomic<bool>& flag;
-        ~Writing() { flag = false; }
-    } writing{writing_};
     qint64 after = 0;
     bool progress = false; // in this pass over what waits
     while (!stopping_) {
@@ -209,11 +193,7 @@ void MirrorSender::doSend(Database& db) {
         MirrorStore mirror(folder_, MirrorStore::Folder::mustExist);
         // Out of reach or unusable: the window's next look says why, and asks again.
         if (mirror.status() != MirrorStore::Status::Ready) return;
-        // Writing from the first slice that finds something to the end of the pass; a look
-        // that finds nothing waiting is over at once.
-        writing_ = true;
         const SentSlice slice = sendSlice(db, db, mirror, device_, after, sliceSize_);
-        if (!slice.found) writing_ = false;
         if (slice.progress) giveWay(slice.held);
         if (slice.records && hooks_.recordsChanged) hooks_.recordsChanged();
         progress = progress || slice.progress;

@@ -60,13 +60,8 @@ public:
     void offerAll();
     // Sends what waits.
     void send();
-    // Puts the mirror's writes made without waiting for the disk on it.
-    void flush();
     // Whether nothing is asked for or under way.
     bool idle() const;
-    // Whether it is writing to the mirror now (a slice of sending, or offering everything
-    // again).
-    bool writingMirror() const { return writing_; }
     // How many rows one slice handles at most (200 unless set).
     void setSliceSize(int rows) { sliceSize_ = rows; }
 
@@ -76,8 +71,7 @@ private:
         bool compareRecent = false;
         bool offer = false;
         bool send = false;
-        bool flush = false;
-        bool any() const { return compareAll || compareRecent || offer || send || flush; }
+        bool any() const { return compareAll || compareRecent || offer || send; }
     };
     void run();
     void doCompare(Database& db, bool everything);
@@ -100,7 +94,6 @@ private:
     bool busy_ = false; // a piece of work is under way
     bool stop_ = false;
     std::atomic<bool> stopping_ = false;
-    std::atomic<bool> writing_ = false;
     std::thread thread_;
 };
 

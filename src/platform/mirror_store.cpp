@@ -5,9 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace quillet {
 
@@ -130,24 +128,6 @@ MirrorStore::MirrorStore(const QString& folder, Folder folderCreation) {
 
 MirrorStore::~MirrorStore() = default;
 
-bool MirrorStore::flushToDisk(const QString& folder) {
-    const QString path = QDir(folder).filePath(QLatin1String(fileName));
-    bool flushed = true;
-    // The journal too: one left whole on the disk would undo the write at the next open.
-    for (const QString& file : {path + QStringLiteral("-journal"), path}) {
-        const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) continue; // none
-        flushed = ::fsync(fd) == 0 && flushed;
-        ::close(fd);
-    }
-    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return flushed;
-}
-
 bool MirrorStore::isCurrent() const {
     if (status_ != Status::Ready) return false;
     struct stat now {};
@@ -223,23 +203,9 @@ MirrorStore::Changes MirrorStore::changesSince(const Point& seen, qint64 limit) 
     return result;
 }
 
-MirrorStore::WriteResult MirrorStore::write(const std::vector<MirrorChange>& changes,
-                                            Durability durability) {
+MirrorStore::WriteResult MirrorStore::write(const std::vector<MirrorChange>& changes) {
     if (status_ != Status::Ready) throw StoreError(problem_);
     WriteResult result;
-    // Without waiting for the disk, the write is whole for every reader at once (the system
-    // holds it); the disk gets it when flushToDisk() runs.
-    struct Synchronous {
-        Database& db;
-        bool waits;
-        explicit Synchronous(Database& d, bool w) : db(d), waits(w) {
-            if (!waits) db.exec("PRAGMA synchronous=OFF");
-        }
-        ~Synchronous() {
-            if (!waits)
-                sqlite3_exec(db.handle(), "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-        }
-    } synchronous(*db_, durability == Durability::now);
     try {
         Transaction transaction(*db_);
         result.before = readLast(*db_);

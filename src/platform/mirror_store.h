@@ -88,18 +88,9 @@ public:
         // The mirror's own versions of the changes it refused because it holds a later one.
         std::vector<MirrorChange> later;
     };
-    // When a write is on the disk.
-    enum class Durability {
-        now,   // before write() returns
-        flush, // once flushToDisk() has run; other devices can read it at once all the same
-    };
     // Writes the changes in one transaction; a change is refused where the mirror already
     // holds a later version of that record. Throws StoreError.
-    WriteResult write(const std::vector<MirrorChange>& changes,
-                      Durability durability = Durability::now);
-    // Puts what the mirror's writes in `folder` left with the system on the disk (see
-    // Durability::flush). Returns whether it could.
-    static bool flushToDisk(const QString& folder);
+    WriteResult write(const std::vector<MirrorChange>& changes);
 
     // Whether this object may go on being used: it is ready and the file at the mirror's path
     // is still the one it opened (a sync tool may have put another copy in its place, or the

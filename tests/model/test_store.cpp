@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <limits>
+#include <map>
 #include <set>
 
 using namespace quillet;
@@ -285,6 +286,53 @@ private slots:
         auto c = std::make_unique<ModelContainer>(path());
         QCOMPARE(c->mainContext().tasks()[0]->title(), QStringLiteral("from b"));
         QCOMPARE(c->mainContext().tasks()[0]->priority(), 2);
+    }
+
+    // A save writes the records edited since the last one, whatever became of them meanwhile.
+    void editsReachTheFileWhateverHappenedToTheRecordMeanwhile() {
+        auto a = std::make_unique<ModelContainer>(path());
+        ModelContext& ctx = a->mainContext();
+        ctx.setAutosaveDelay(0);
+        ctx.setWatching(false);
+        for (int i = 0; i < 50; ++i)
+            ctx.insert(std::make_shared<TodoTask>(QStringLiteral("Task %1").arg(i)));
+        ctx.save();
+        const TaskList tasks = ctx.tasks();
+
+        tasks[30]->setPriority(9);
+        tasks[10]->setPriority(8);
+        tasks[30]->setTitle(QStringLiteral("Edited twice"));
+        tasks[20]->setPriority(7); // then removed: its row goes, nothing else of it
+        ctx.remove(tasks[20]);
+        tasks[40]->setPriority(6); // then deleted by another program
+        {
+            auto other = std::make_unique<ModelContainer>(path());
+            other->mainContext().remove(other->mainContext().tasks()[40]);
+            other->mainContext().save();
+        }
+        ctx.refresh();
+        QVERIFY(!tasks[40]->context());
+        auto fresh = std::make_shared<TodoTask>(QStringLiteral("New"));
+        ctx.insert(fresh);
+        fresh->setPriority(1);
+        ctx.save();
+        QVERIFY(!ctx.hasChanges());
+        tasks[10]->setPriority(2); // the next save still sees a record saved before
+        QVERIFY(ctx.hasChanges());
+        ctx.save();
+        QVERIFY(!ctx.hasChanges());
+
+        auto reader = std::make_unique<ModelContainer>(path());
+        std::map<QString, qint64> stored;
+        for (const TaskPtr& task : reader->mainContext().tasks())
+            stored[task->title()] = task->priority();
+        QCOMPARE(stored.size(), size_t(49)); // 50 - 2 + 1
+        QCOMPARE(stored[QStringLiteral("Edited twice")], 9);
+        QCOMPARE(stored[QStringLiteral("Task 10")], 2);
+        QCOMPARE(stored[QStringLiteral("New")], 1);
+        QVERIFY(!stored.count(QStringLiteral("Task 20")) &&
+                !stored.count(QStringLiteral("Task 40")));
+        QCOMPARE(stored[QStringLiteral("Task 11")], 5);
     }
 
     void removedRecordsLeaveTheStore() {

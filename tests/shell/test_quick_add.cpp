@@ -295,8 +295,10 @@ private slots:
         QCOMPARE(shell.quickAddPanel(), nullptr);
         QVERIFY(leaving && leaving->testAttribute(Qt::WA_TransparentForMouseEvents));
         QVERIFY(test::waitUntil([&] { return leaving.isNull(); }));
+        // A fresh panel that takes input (the old one is gone: its address may come again).
         shell.newItem();
-        QVERIFY(shell.quickAddPanel() && shell.quickAddPanel() != quick);
+        QVERIFY(shell.quickAddPanel());
+        QVERIFY(!shell.quickAddPanel()->testAttribute(Qt::WA_TransparentForMouseEvents));
     }
 };
 
