@@ -58,4 +58,22 @@ TaskList tasks(const QDateTime& on, const TaskList& in) {
     return result;
 }
 
+std::vector<TaskList> tasksOnDays(const DayList& days, const TaskList& in) {
+    std::vector<InstantProbe> probes;
+    probes.reserve(days.size());
+    for (const QDateTime& day : days)
+        probes.emplace_back(day);
+    std::vector<TaskList> lists(days.size());
+    for (const TaskPtr& task : in) {
+        const QDateTime* planned = dateIn(*task, TodoTask::DayField);
+        if (!planned || hasDate(*task, TodoTask::DroppedAtField)) continue;
+        const QDate date = planned->date(); // read once for every day
+        for (size_t i = 0; i < probes.size(); ++i)
+            if (probes[i].compare(*planned, date) == 0) lists[i].push_back(task);
+    }
+    for (TaskList& list : lists)
+        std::stable_sort(list.begin(), list.end(), dayListOrder);
+    return lists;
+}
+
 } // namespace quillet

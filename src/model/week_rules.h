@@ -27,5 +27,7 @@ TaskList unplannedTasks(const TaskList& in);
 // The tasks planned exactly on `on` that are not dropped, done ones included, in dayListOrder
 // (stable).
 TaskList tasks(const QDateTime& on, const TaskList& in);
+// tasks(day, in) for each of `days`, in one pass over `in`.
+std::vector<TaskList> tasksOnDays(const DayList& days, const TaskList& in);
 
 } // namespace quillet

@@ -9,16 +9,21 @@ namespace quillet {
 namespace {
 const QString enDash = QStringLiteral("\u2013");
 constexpr int daysPerWeek = 7;
-} // namespace
 
-DayRecord dayRecord(const QDateTime& day, const TaskList& tasks) {
+// The figures of one day from the tasks planned on it.
+DayRecord recordOfDay(const QDateTime& day, const TaskList& onDay) {
     DayRecord record{day};
-    for (const TaskPtr& task : quillet::tasks(day, tasks)) {
+    for (const TaskPtr& task : onDay) {
         const bool done = task->isDone();
         if (!done && isFollowUpTitle(task->title())) continue; // waiting, not work of the day
         ++(done ? record.done : record.open);
     }
     return record;
+}
+} // namespace
+
+DayRecord dayRecord(const QDateTime& day, const TaskList& tasks) {
+    return recordOfDay(day, quillet::tasks(day, tasks));
 }
 
 double OverviewFigures::progress(bool shown) const {
@@ -35,8 +40,10 @@ OverviewFigures overviewFigures(const TaskList& tasks, const QDateTime& today, i
     f.previousWeek = weekInterval(addDays(today, qint64(daysPerWeek) * (offset - 1)), weekStart);
     f.previousStats = weekStats(tasks, f.previousWeek);
     f.streak = taskStreak(tasks, today);
-    for (const QDateTime& day : workDays(f.shownWeek))
-        f.perDay.push_back(dayRecord(day, tasks));
+    const DayList days = workDays(f.shownWeek);
+    const std::vector<TaskList> onDays = tasksOnDays(days, tasks);
+    for (size_t i = 0; i < days.size(); ++i)
+        f.perDay.push_back(recordOfDay(days[i], onDays[i]));
     f.canGoBack = isBefore(earliestWeekStart(tasks, today, weekStart), f.shownWeek.start);
     f.canGoForward = offset < 0;
     return f;

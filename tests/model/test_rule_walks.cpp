@@ -388,6 +388,10 @@ private slots:
                 QCOMPARE(lists.todaysTasks, plain::tasksOn(today, h.tasks));
                 const DateInterval week = weekInterval(today, weekStart);
                 QVERIFY(weekStats(h.tasks, week) == plain::weekStats(h.tasks, week));
+                const DayList days = workDays(week);
+                const std::vector<TaskList> onDays = tasksOnDays(days, h.tasks);
+                for (size_t i = 0; i < days.size(); ++i)
+                    QCOMPARE(onDays[i], plain::tasksOn(days[i], h.tasks));
             }
             QCOMPARE(tasks(today, h.tasks), plain::tasksOn(today, h.tasks));
             QCOMPARE(duplicates(h.tasks, h.names), plain::duplicates(h.tasks, h.names));

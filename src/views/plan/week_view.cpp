@@ -109,8 +109,10 @@ void WeekView::render() {
     };
 
     std::vector<std::pair<std::optional<QDateTime>, TaskList>> wanted{{std::nullopt, unplanned}};
-    for (const QDateTime& day : workDays(week))
-        wanted.emplace_back(day, tasks(day, state.tasks));
+    const DayList days = workDays(week);
+    std::vector<TaskList> onDays = tasksOnDays(days, state.tasks);
+    for (size_t i = 0; i < days.size(); ++i)
+        wanted.emplace_back(days[i], std::move(onDays[i]));
 
     if (!content_) {
         content_ = new QWidget;
