@@ -81,21 +81,32 @@ void prepareSchema(Database& db) {
 }
 
 ModelContainer::ModelContainer(const QString& path, ModelContext::Loading loading) : path_(path) {
-    const QFileInfo info(path);
+    open();
+    context_ = std::make_unique<ModelContext>(*db_, loading);
+    context_->setWatching(true);
+}
+
+ModelContainer::ModelContainer(const QString& path, ModelContext::RecentRows preloaded)
+    : path_(path) {
+    open();
+    context_ = std::make_unique<ModelContext>(*db_, std::move(preloaded));
+    context_->setWatching(true);
+}
+
+void ModelContainer::open() {
+    const QFileInfo info(path_);
     if (info.isDir())
-        throw StoreError(QStringLiteral("%1 is a folder, not a store file.").arg(path));
+        throw StoreError(QStringLiteral("%1 is a folder, not a store file.").arg(path_));
     if (!QDir().mkpath(info.absolutePath()))
         throw StoreError(QStringLiteral("Can't create the folder %1.").arg(info.absolutePath()));
-    db_ = std::make_unique<Database>(path, Database::Mode::ReadWriteCreate);
-    const bool complete = checkStore(*db_, path); // a refused file is closed again unchanged
+    db_ = std::make_unique<Database>(path_, Database::Mode::ReadWriteCreate);
+    const bool complete = checkStore(*db_, path_); // a refused file is closed again unchanged
     db_->exec("PRAGMA journal_mode=WAL");
     if (!complete) { // no write lock taken where there is nothing to create
         Transaction transaction(*db_);
         prepareSchema(*db_);
         transaction.commit();
     }
-    context_ = std::make_unique<ModelContext>(*db_, loading);
-    context_->setWatching(true);
 }
 
 ModelContainer::~ModelContainer() {

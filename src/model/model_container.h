@@ -15,6 +15,8 @@ public:
     // `loading` is how the main context reads the store (see ModelContext::Loading).
     explicit ModelContainer(const QString& path,
                             ModelContext::Loading loading = ModelContext::Loading::all);
+    // Loading::recentFirst, starting from the recent rows read before (see StorePreload).
+    ModelContainer(const QString& path, ModelContext::RecentRows preloaded);
     ~ModelContainer();
     ModelContainer(const ModelContainer&) = delete;
     ModelContainer& operator=(const ModelContainer&) = delete;
@@ -30,6 +32,9 @@ public:
     bool isMirrored() const { return mirror_ != nullptr; }
 
 private:
+    // Opens the file (creating it and its tables when missing) and checks it.
+    void open();
+
     QString path_;
     std::unique_ptr<Database> db_;
     std::unique_ptr<ModelContext> context_;

@@ -38,14 +38,79 @@ ModelContext::ModelContext(Database& db, QObject* parent)
 
 ModelContext::ModelContext(Database& db, Loading loading, QObject* parent)
     : QObject(parent), db_(db) {
-    if (loading == Loading::recentFirst) {
-        const double cutoff =
-            toStoreSeconds(addDays(startOfDay(QDateTime::currentDateTime()), -recentDays));
-        loadAll(RowSet::recent, cutoff);
-        startHistory(cutoff);
-    } else {
+    if (loading == Loading::recentFirst)
+        loadRecentFirst(std::nullopt);
+    else
         loadAll();
+    setUpTimers();
+}
+
+ModelContext::ModelContext(Database& db, RecentRows preloaded, QObject* parent)
+    : QObject(parent), db_(db) {
+    loadRecentFirst(std::move(preloaded));
+    setUpTimers();
+}
+
+double ModelContext::recentCutoff() {
+    return toStoreSeconds(addDays(startOfDay(QDateTime::currentDateTime()), -recentDays));
+}
+
+ModelContext::RecentRows ModelContext::readRecent(const QString& path, double cutoff) {
+    // Read-write like the window's own connection: a read-only one can't open a store in WAL
+    // mode whose shared-memory file is gone (no other connection open). Nothing is written.
+    Database db(path, Database::Mode::ReadWrite);
+    ReadTransaction snapshot(db); // the three tables and the log as of one moment
+    RecentRows rows;
+    rows.cutoff = cutoff;
+    rows.mark = ChangeMark::of(db);
+    const std::atomic<bool> never = false;
+    rows.tasks = readRecords<TodoTask>(db, RowSet::recent, cutoff, never);
+    rows.dailies = readRecords<DailyTask>(db, RowSet::recent, cutoff, never);
+    rows.checks = readRecords<DailyCheck>(db, RowSet::recent, cutoff, never);
+    return rows;
+}
+
+void ModelContext::loadRecentFirst(std::optional<RecentRows> preloaded) {
+    const double cutoff = preloaded ? preloaded->cutoff : recentCutoff();
+    if (!preloaded || !adoptRecent(*preloaded)) loadAll(RowSet::recent, cutoff);
+    startHistory(cutoff);
+}
+
+bool ModelContext::adoptRecent(RecentRows& rows) {
+    auto clear = [this] { // records no one was handed yet
+        tasks_.live.clear();
+        dailies_.live.clear();
+        checks_.live.clear();
+    };
+    try {
+        // The count first, as loadAll reads it.
+        lastDataVersion_ = dataVersion(db_);
+        ReadTransaction snapshot(db_);
+        const size_t records = rows.tasks.size() + rows.dailies.size() + rows.checks.size();
+        const std::optional<ChangedRows> written =
+            changesSince(db_, rows.mark, std::max(keyedReadsAtLeast, records / rowsPerKeyedRead));
+        if (!written) return false;
+        auto take = [this](auto& table, auto& list) {
+            for (const auto& record : list)
+                record->context_ = this;
+            table.live = std::move(list);
+        };
+        take(tasks_, rows.tasks);
+        take(dailies_, rows.dailies);
+        take(checks_, rows.checks);
+        mergeRows(tasks_, written->of(TodoTask::entity()));
+        mergeRows(dailies_, written->of(DailyTask::entity()));
+        mergeRows(checks_, written->of(DailyCheck::entity()));
+        mark_ = written->now;
+        return true;
+    } catch (const StoreError& error) {
+        refreshTrace_.failed(error.message()); // read afresh by the caller
+        clear();
+        return false;
     }
+}
+
+void ModelContext::setUpTimers() {
     autosave_.setSingleShot(true);
     autosave_.setInterval(defaultAutosaveDeadlineMs);
     connect(&autosave_, &QTimer::timeout, this, [this] {

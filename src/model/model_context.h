@@ -10,6 +10,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 class QFileSystemWatcher;
@@ -51,8 +52,26 @@ public:
         recentFirst,
     };
 
+    // The recent rows of a store read through a connection of their own, as records of no
+    // context yet, with where the store's change log stood when they were read.
+    struct RecentRows {
+        double cutoff = 0; // rows before it are history (store seconds)
+        ChangeMark mark;
+        TaskList tasks;
+        DailyList dailies;
+        CheckList checks;
+    };
+    // The cutoff of the recent rows at this moment.
+    static double recentCutoff();
+    // Reads the recent rows of the store at `path` (any thread). Throws StoreError.
+    static RecentRows readRecent(const QString& path, double cutoff);
+
     explicit ModelContext(Database& db, QObject* parent = nullptr);
     ModelContext(Database& db, Loading loading, QObject* parent = nullptr);
+    // Loading::recentFirst starting from rows read before (see readRecent): the rows written
+    // since are read again through this connection, or, when the change log can't name them,
+    // the recent rows are read afresh.
+    ModelContext(Database& db, RecentRows preloaded, QObject* parent = nullptr);
     ~ModelContext() override;
 
     // Whether the history is still on its way (Loading::recentFirst).
@@ -139,6 +158,14 @@ private:
     template <typename T> void load(Table<T>& table, RowSet set, double cutoff);
     // Reads every table afresh into the (empty) live lists: every row, or the recent ones.
     void loadAll(RowSet set = RowSet::all, double cutoff = 0);
+    // Takes rows read through another connection into the (empty) live lists and brings them
+    // up to this connection's view; false, with the lists left empty, when the change log
+    // can't name what was written since.
+    bool adoptRecent(RecentRows& rows);
+    // Loading::recentFirst: the recent rows (read now unless given) and the history's thread.
+    void loadRecentFirst(std::optional<RecentRows> preloaded);
+    // The timers of autosave and of the file watch.
+    void setUpTimers();
     // The rows loaded on a thread, and that thread.
     struct History;
     // Starts reading the rows of the history (before `cutoff`) on a thread.

@@ -2,6 +2,7 @@
 #include "build_settings.h"
 #include "model/sqlite_handle.h"
 #include "model/store_error.h"
+#include "model/store_preload.h"
 #include "platform/cloud_mirror.h"
 #include "platform/mirror_ledger.h"
 #include <QFileInfo>
@@ -45,9 +46,13 @@ std::unique_ptr<ModelContainer> makeContainer(const QString& path, bool sync,
     return container;
 }
 
-std::unique_ptr<ModelContainer> makeContainer(bool sync) {
+std::unique_ptr<ModelContainer> makeContainer(bool sync, StorePreload* preload) {
     // The window's store: unless mirrored (the mirror's exchange needs every row at once), what
     // the first screen shows is read first and the history on a thread meanwhile.
+    std::optional<ModelContext::RecentRows> preloaded =
+        preload ? preload->take(storeURL()) : std::nullopt;
+    if (!sync && preloaded)
+        return std::make_unique<ModelContainer>(storeURL(), std::move(*preloaded));
     if (!sync)
         return std::make_unique<ModelContainer>(storeURL(), ModelContext::Loading::recentFirst);
     return makeContainer(storeURL(), sync);

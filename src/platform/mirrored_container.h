@@ -6,6 +6,7 @@
 namespace quillet {
 
 class CloudMirror;
+class StorePreload;
 
 // The folder of the mirror that devices share: the cloud container's folder in the user's
 // data folder (the user may place it in any synced directory). Creates nothing.
@@ -14,7 +15,8 @@ QString mirrorFolder();
 // Opens (creating when missing) the store at `path`, or at storeURL(); with `sync`, keeps it in
 // step with the mirror in `mirrorAt` (a mirror that can't be used never keeps the store from
 // opening). Throws StoreError.
-std::unique_ptr<ModelContainer> makeContainer(bool sync);
+// Without sync, the window's store starts from the rows `preload` read, when given.
+std::unique_ptr<ModelContainer> makeContainer(bool sync, StorePreload* preload = nullptr);
 std::unique_ptr<ModelContainer> makeContainer(const QString& path, bool sync,
                                               const QString& mirrorAt = mirrorFolder());
 

@@ -1,4 +1,5 @@
 #include "model/local_zone.h"
+#include "model/store_preload.h"
 #include "shell/desktop_appearance.h"
 #include "shell/quillet_app.h"
 #include "shell/quit_on_signals.h"
@@ -10,18 +11,21 @@
 int main(int argc, char** argv) {
     quillet::readLocalZoneOnce();
     Q_INIT_RESOURCE(resources);
+    QApplication::setOrganizationName(QStringLiteral("Quillet"));
+    QApplication::setApplicationName(QStringLiteral("Quillet"));
+    // The store's recent rows are read on a thread while the application connects to the
+    // display; the store opens from them.
+    quillet::StorePreload preload(quillet::storeURL());
     QApplication app(argc, argv);
     // Reading the system's font list is a good part of a start; it runs on a thread of its own
     // while the store opens, and the window's first text finds it read.
     std::thread fontList([] { QFontDatabase::families(); });
-    QApplication::setOrganizationName(QStringLiteral("Quillet"));
-    QApplication::setApplicationName(QStringLiteral("Quillet"));
     QApplication::setDesktopFileName(QStringLiteral("quillet"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quillet.svg")));
     quillet::quitOnSignals();
     const auto appearance = quillet::followDesktopAppearance();
 
-    quillet::QuilletApp quillet; // ends the process when the store can't be opened
+    quillet::QuilletApp quillet(&preload); // ends the process when the store can't be opened
     // The launch and each day refresh check for updates when due, quietly unless one exists.
     quillet.enableAutomaticUpdateChecks();
     quillet.showMainWindow();

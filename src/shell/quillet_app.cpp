@@ -19,9 +19,9 @@
 
 namespace quillet {
 
-std::unique_ptr<ModelContainer> QuilletApp::openContainer(bool sync) {
+std::unique_ptr<ModelContainer> QuilletApp::openContainer(bool sync, StorePreload* preload) {
     try {
-        return makeContainer(sync);
+        return makeContainer(sync, preload);
     } catch (const StoreError& error) {
         std::fprintf(stderr, "Couldn't open the Quillet store: %s\n", error.what());
         std::fflush(stderr);
@@ -29,7 +29,7 @@ std::unique_ptr<ModelContainer> QuilletApp::openContainer(bool sync) {
     }
 }
 
-QuilletApp::QuilletApp()
+QuilletApp::QuilletApp(StorePreload* preload)
     : updateAlerts_(std::make_unique<UpdateAlerts>()),
       updates_(new Updates(*updateAlerts_, Updates::defaultBaseUrl(),
                            Updates::defaultDownloadPath(), this)),
@@ -38,7 +38,7 @@ QuilletApp::QuilletApp()
       dayWatcher_(new DayWatcher({}, true, this)) {
     Settings& settings = Settings::shared();
     sync_ = settings.iCloudSync();
-    container_ = openContainer(sync_);
+    container_ = openContainer(sync_, preload);
     Backup::finishPendingRestore(container_->mainContext());
 
     connect(&settings, &Settings::iCloudSyncChanged, this, [this](bool sync) {

@@ -19,11 +19,14 @@ class Updates;
 class QuilletApp : public QObject {
     Q_OBJECT
 public:
-    QuilletApp();
+    // `preload`, when given, has been reading the store's recent rows meanwhile.
+    explicit QuilletApp(StorePreload* preload = nullptr);
     ~QuilletApp() override;
 
-    // Opens the store; on failure prints the message and ends the process with a failure status.
-    static std::unique_ptr<ModelContainer> openContainer(bool sync);
+    // Opens the store (starting from what `preload` read, when given); on failure prints the
+    // message and ends the process with a failure status.
+    static std::unique_ptr<ModelContainer> openContainer(bool sync,
+                                                         StorePreload* preload = nullptr);
 
     ModelContainer& container() { return *container_; }
     MainWindow* showMainWindow();

@@ -3,6 +3,7 @@
 #include "model/model_container.h"
 #include "model/sqlite_handle.h"
 #include "model/store_date.h"
+#include "model/store_preload.h"
 #include "rules_fixture.h"
 #include "test_support.h"
 #include <QSignalSpy>
@@ -151,6 +152,56 @@ private slots:
             if (t->title() == QLatin1String("old open")) QVERIFY(t->isDone());
             if (t->title() == QLatin1String("old done")) QVERIFY(!t->isDone());
         }
+    }
+
+    // The recent rows read ahead on a thread (while the program starts) make the same lists as
+    // reading them when the store opens, whatever another program wrote in between.
+    void rowsReadAheadEndAsTheFileHasThem_data() {
+        QTest::addColumn<QString>("between");
+        QTest::newRow("nothing") << "";
+        QTest::newRow("recent and old rows written")
+            << "UPDATE ZTODOTASK SET Z_OPT = Z_OPT + 1, ZPRIORITY = 9 WHERE ZTITLE = 'today open';"
+               "UPDATE ZTODOTASK SET Z_OPT = Z_OPT + 1, ZCOMPLETEDAT = NULL "
+               "WHERE ZTITLE = 'old done';"
+               "DELETE FROM ZTODOTASK WHERE ZTITLE = 'next week';"
+               "INSERT INTO ZTODOTASK (Z_ENT, Z_OPT, ZTITLE, ZPRIORITY) VALUES (1, 1, 'new', 5)";
+        QTest::newRow("the schema changed") << "CREATE TABLE ZSOMETHINGELSE (x);"
+                                               "UPDATE ZTODOTASK SET Z_OPT = Z_OPT + 1, "
+                                               "ZPRIORITY = 2 WHERE ZTITLE = 'old open'";
+    }
+    void rowsReadAheadEndAsTheFileHasThem() {
+        QFETCH(QString, between);
+        {
+            ModelContainer writer(path());
+            fillTasks(writer.mainContext());
+        }
+        StorePreload preload(path());
+        QVERIFY(!preload.take(path() + QStringLiteral(".other"))); // read for another file
+        StorePreload again(path());
+        std::optional<ModelContext::RecentRows> rows = again.take(path());
+        QVERIFY(rows);
+        if (!between.isEmpty()) {
+            Database other(path(), Database::Mode::ReadWrite);
+            other.exec(between.toUtf8().constData());
+        }
+        ModelContainer window(path(), std::move(*rows));
+        ModelContext& ctx = window.mainContext();
+        ctx.setWatching(false);
+        ModelContainer reference(path(), ModelContext::Loading::recentFirst);
+        QCOMPARE(titles(ctx.tasks()), titles(reference.mainContext().tasks()));
+        for (size_t i = 0; i < ctx.tasks().size(); ++i) {
+            QCOMPARE(ctx.tasks()[i]->priority(), reference.mainContext().tasks()[i]->priority());
+            QCOMPARE(ctx.tasks()[i]->isDone(), reference.mainContext().tasks()[i]->isDone());
+        }
+        ctx.finishLoading();
+        QCOMPARE(titles(ctx.tasks()), fileTitles(path()));
+        QVERIFY(!ctx.hasChanges());
+    }
+
+    void nothingIsReadAheadForAStoreNotThereYet() {
+        StorePreload preload(path());
+        QVERIFY(!preload.take(path()));
+        QVERIFY(!QFileInfo::exists(path())); // and nothing was made
     }
 
     void recentAndHistoryTogetherAreEveryRowOnce() {
