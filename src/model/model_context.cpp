@@ -22,6 +22,9 @@ constexpr int gatherFileEventsMs = 20;
 // row read by its key costs about as much as this many rows of a whole-table read.
 constexpr size_t rowsPerKeyedRead = 16;
 constexpr size_t keyedReadsAtLeast = 64;
+// A connection that reads the tables once, in order, and closes: pages are not read twice, so a
+// small cache (256 KiB) keeps the start's peak memory down.
+constexpr const char* oneReadCache = "PRAGMA cache_size=-256";
 } // namespace
 
 struct ModelContext::History {
@@ -59,6 +62,7 @@ ModelContext::RecentRows ModelContext::readRecent(const QString& path, double cu
     // Read-write like the window's own connection: a read-only one can't open a store in WAL
     // mode whose shared-memory file is gone (no other connection open). Nothing is written.
     Database db(path, Database::Mode::ReadWrite);
+    db.exec(oneReadCache);
     ReadTransaction snapshot(db); // the three tables and the log as of one moment
     RecentRows rows;
     rows.cutoff = cutoff;
@@ -250,6 +254,7 @@ void ModelContext::startHistory(double cutoff) {
     history->thread = std::thread([this, history, path, cutoff] {
         try {
             Database db(path, Database::Mode::ReadOnly);
+            db.exec(oneReadCache);
             ReadTransaction snapshot(db);
             history->tasks = readRecords<TodoTask>(db, RowSet::history, cutoff, history->stop);
             history->checks = readRecords<DailyCheck>(db, RowSet::history, cutoff, history->stop);
