@@ -59,6 +59,37 @@ QByteArray historyCondition(const Entity& entity) {
            "))";
 }
 
+// Whether a column holds a value that reads as a date, with the readable range written out:
+// the same text in a query and in the partial index below lets the query use the index.
+QByteArray holdsDateLiteral(const char* column) {
+    return QByteArray("(typeof(") + column + ") IN ('integer', 'real') AND " + column +
+           " BETWEEN " + QByteArray::number(firstStoreSeconds, 'g', 17) + " AND " +
+           QByteArray::number(lastStoreSeconds, 'g', 17) + ")";
+}
+
+// A task that is neither done nor dropped: recent whatever its day.
+QByteArray openTaskCondition() {
+    return "NOT (" + holdsDateLiteral("ZCOMPLETEDAT") + " OR " + holdsDateLiteral("ZDROPPEDAT") +
+           ")";
+}
+
+bool hasOpenTasks(const Entity& entity) {
+    return hasColumn(entity, "ZDAY") && hasColumn(entity, "ZCOMPLETEDAT") &&
+           hasColumn(entity, "ZDROPPEDAT");
+}
+
+// The recent rows: NOT historyCondition, written so that the indexes of prepareRecentIndexes
+// find them without reading the whole table (the keys from the indexes, then each row by its
+// key, in key order). `ZDAY >= ?1` is NOT of the day's part of the history (a value that is no
+// number sorts above every number; NULL is history); the open tasks are the rest.
+QByteArray recentSql(const Entity& entity) {
+    const QByteArray table(entity.table);
+    QByteArray keys = "SELECT Z_PK FROM " + table + " WHERE ZDAY >= ?1";
+    if (hasOpenTasks(entity))
+        keys += " UNION ALL SELECT Z_PK FROM " + table + " WHERE " + openTaskCondition();
+    return selectSql(entity, (" WHERE Z_PK IN (" + keys + ") ORDER BY Z_PK").constData());
+}
+
 CachedStatement selectRows(Database& db, const Entity& entity, RowSet set) {
     if (set == RowSet::all)
         return db.cached(key(entity, SelectAll),
@@ -68,9 +99,8 @@ CachedStatement selectRows(Database& db, const Entity& entity, RowSet set) {
         const QByteArray condition = historyCondition(entity);
         if (condition.isEmpty()) // no history: all rows are recent
             return selectSql(entity, history ? " WHERE 0 ORDER BY Z_PK" : " ORDER BY Z_PK");
-        const QByteArray tail =
-            QByteArray(" WHERE ") + (history ? "" : "NOT ") + condition + " ORDER BY Z_PK";
-        return selectSql(entity, tail.constData());
+        if (!history) return recentSql(entity);
+        return selectSql(entity, (" WHERE " + condition + " ORDER BY Z_PK").constData());
     });
 }
 
@@ -114,6 +144,27 @@ void bindValue(Statement& statement, int index, const FieldValue& value) {
 
 } // namespace
 
+void prepareRecentIndexes(Database& db, const Entity& entity) {
+    if (historyCondition(entity).isEmpty()) return;
+    const QByteArray table(entity.table);
+    db.exec(
+        ("CREATE INDEX IF NOT EXISTS Z_" + table + "_ZDAY ON " + table + " (ZDAY)").constData());
+    if (hasOpenTasks(entity))
+        db.exec(("CREATE INDEX IF NOT EXISTS Z_" + table + "_OPEN ON " + table + " (Z_PK) WHERE " +
+                 openTaskCondition())
+                    .constData());
+}
+
+bool hasRecentIndexes(Database& db, const Entity& entity) {
+    if (historyCondition(entity).isEmpty()) return true;
+    const QByteArray table(entity.table);
+    Statement count(db, "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name IN "
+                        "(?, ?)");
+    count.bind(1, QString::fromLatin1("Z_" + table + "_ZDAY"));
+    count.bind(2, QString::fromLatin1("Z_" + table + "_OPEN"));
+    return count.step() && count.integer(0) == (hasOpenTasks(entity) ? 2 : 1);
+}
+
 FieldMask allFields(const Entity& entity) {
     return entity.columns.size() >= 32 ? ~FieldMask(0)
                                        : (FieldMask(1) << entity.columns.size()) - 1;
@@ -127,8 +178,10 @@ EntityRows::Cursor::Cursor(Database& db, const Entity& entity, DateReading dates
     : entity_(entity), dates_(dates), select_(selectRows(db, entity, set)) {
     if (set != RowSet::all && !historyCondition(entity).isEmpty()) {
         select_->bind(1, cutoff);
-        select_->bind(2, firstStoreSeconds);
-        select_->bind(3, lastStoreSeconds);
+        if (set == RowSet::history) {
+            select_->bind(2, firstStoreSeconds);
+            select_->bind(3, lastStoreSeconds);
+        }
     }
 }
 

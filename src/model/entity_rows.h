@@ -25,6 +25,12 @@ struct StoredRow {
 // of it.
 enum class RowSet { all, recent, history };
 
+// The indexes that let the recent rows of `entity` be read without reading the whole table;
+// created when missing (inside the schema transaction). Throws StoreError.
+void prepareRecentIndexes(Database& db, const Entity& entity);
+// Whether they are there. Throws StoreError.
+bool hasRecentIndexes(Database& db, const Entity& entity);
+
 // How EntityRows hands out dates: as local times, as records hold them, or as UTC times, the
 // same instants without any zone lookup, for rows that are only passed on (the mirror).
 enum class DateReading { Local, Utc };

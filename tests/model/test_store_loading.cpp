@@ -198,6 +198,31 @@ private slots:
         QVERIFY(!ctx.hasChanges());
     }
 
+    // A store written before the indexes of the recent rows gains them when it opens.
+    void aStoreWithoutTheRecentIndexesGainsThem() {
+        QStringList recent;
+        {
+            ModelContainer writer(path());
+            recent = fillTasks(writer.mainContext());
+        }
+        const auto indexes = [&] {
+            Database db(path(), Database::Mode::ReadOnly);
+            Statement count(db, "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND "
+                                "name GLOB 'Z_Z*'");
+            return count.step() ? count.integer(0) : -1;
+        };
+        QCOMPARE(indexes(), 3);
+        {
+            Database db(path(), Database::Mode::ReadWrite);
+            db.exec("DROP INDEX Z_ZTODOTASK_ZDAY; DROP INDEX Z_ZTODOTASK_OPEN; "
+                    "DROP INDEX Z_ZDAILYCHECK_ZDAY");
+        }
+        QCOMPARE(indexes(), 0);
+        ModelContainer window(path(), ModelContext::Loading::recentFirst);
+        QCOMPARE(titles(window.mainContext().tasks()), recent);
+        QCOMPARE(indexes(), 3);
+    }
+
     void nothingIsReadAheadForAStoreNotThereYet() {
         StorePreload preload(path());
         QVERIFY(!preload.take(path()));
@@ -214,6 +239,11 @@ private slots:
             Database db(path(), Database::Mode::ReadWrite);
             db.exec("UPDATE ZTODOTASK SET ZCOMPLETEDAT = 1e300 WHERE ZTITLE = 'old done'");
             db.exec("UPDATE ZTODOTASK SET ZDAY = 'soon' WHERE ZTITLE = 'unplanned done'");
+            db.exec("UPDATE ZTODOTASK SET ZDAY = x'00' WHERE ZTITLE = 'this week done'");
+            db.exec("UPDATE ZTODOTASK SET ZCOMPLETEDAT = 'yesterday' "
+                    "WHERE ZTITLE = 'just before the recent days'");
+            db.exec("INSERT INTO ZDAILYCHECK (Z_ENT, Z_OPT, ZDAY) VALUES (3, 1, NULL), (3, 1, 0), "
+                    "(3, 1, 'today'), (3, 1, 1e300)");
         }
         Database db(path(), Database::Mode::ReadOnly);
         const double cutoff = toStoreSeconds(daysAgo(ModelContext::recentDays));
@@ -227,12 +257,30 @@ private slots:
         const QStringList recent = read(RowSet::recent), history = read(RowSet::history);
         QVERIFY(recent.contains(QStringLiteral("old done")));
         QVERIFY(recent.contains(QStringLiteral("unplanned done")));
-        QCOMPARE(history, (QStringList{"old dropped", "just before the recent days"}));
+        QVERIFY(recent.contains(QStringLiteral("this week done")));
+        QCOMPARE(history, (QStringList{"old dropped"}));
         QStringList both = recent + history;
         both.sort();
         QStringList all = read(RowSet::all);
         all.sort();
         QCOMPARE(both, all);
+
+        // Checks: a day before the cutoff or none is history, any other value recent.
+        const auto keys = [&](RowSet set) {
+            std::vector<qint64> found;
+            EntityRows::Cursor row = EntityRows(db, DailyCheck::entity()).scan(set, cutoff);
+            while (row.next())
+                found.push_back(row.pk());
+            return found;
+        };
+        const std::vector<qint64> recentChecks = keys(RowSet::recent);
+        const std::vector<qint64> historyChecks = keys(RowSet::history);
+        QCOMPARE(recentChecks.size(), size_t(2)); // the text and the far day
+        QCOMPARE(historyChecks.size(), size_t(2));
+        std::vector<qint64> allChecks = recentChecks;
+        allChecks.insert(allChecks.end(), historyChecks.begin(), historyChecks.end());
+        std::sort(allChecks.begin(), allChecks.end());
+        QCOMPARE(allChecks, keys(RowSet::all));
     }
 
     void anotherConnectionsCommitArrivesWithinASecond() {
