@@ -1,6 +1,10 @@
 #include "model/entity_rows.h"
+#include "model/daily_check.h"
 #include "model/store_date.h"
+#include "model/store_error.h"
+#include "model/todo_task.h"
 #include <algorithm>
+#include <array>
 
 namespace quillet {
 
@@ -144,25 +148,58 @@ void bindValue(Statement& statement, int index, const FieldValue& value) {
 
 } // namespace
 
-void prepareRecentIndexes(Database& db, const Entity& entity) {
-    if (historyCondition(entity).isEmpty()) return;
-    const QByteArray table(entity.table);
-    db.exec(
-        ("CREATE INDEX IF NOT EXISTS Z_" + table + "_ZDAY ON " + table + " (ZDAY)").constData());
-    if (hasOpenTasks(entity))
-        db.exec(("CREATE INDEX IF NOT EXISTS Z_" + table + "_OPEN ON " + table + " (Z_PK) WHERE " +
-                 openTaskCondition())
-                    .constData());
+namespace {
+
+// The record types with a history, whose recent rows have indexes.
+const std::array<const Entity*, 2>& withHistory() {
+    static const std::array<const Entity*, 2> all{&TodoTask::entity(), &DailyCheck::entity()};
+    return all;
 }
 
-bool hasRecentIndexes(Database& db, const Entity& entity) {
-    if (historyCondition(entity).isEmpty()) return true;
-    const QByteArray table(entity.table);
-    Statement count(db, "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name IN "
-                        "(?, ?)");
-    count.bind(1, QString::fromLatin1("Z_" + table + "_ZDAY"));
-    count.bind(2, QString::fromLatin1("Z_" + table + "_OPEN"));
-    return count.step() && count.integer(0) == (hasOpenTasks(entity) ? 2 : 1);
+QByteArray indexName(const Entity& entity, const char* what) {
+    return "Z_" + QByteArray(entity.table) + "_" + what;
+}
+
+} // namespace
+
+void prepareRecentIndexes(Database& db) {
+    for (const Entity* entity : withHistory()) {
+        const QByteArray table(entity->table);
+        db.exec(("CREATE INDEX IF NOT EXISTS " + indexName(*entity, "ZDAY") + " ON " + table +
+                 " (ZDAY)")
+                    .constData());
+        if (hasOpenTasks(*entity))
+            db.exec(("CREATE INDEX IF NOT EXISTS " + indexName(*entity, "OPEN") + " ON " + table +
+                     " (Z_PK) WHERE " + openTaskCondition())
+                        .constData());
+    }
+}
+
+bool hasRecentIndexes(Database& db) {
+    for (const Entity* entity : withHistory()) {
+        Statement count(db, "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name IN "
+                            "(?, ?)");
+        count.bind(1, QString::fromLatin1(indexName(*entity, "ZDAY")));
+        count.bind(2, QString::fromLatin1(indexName(*entity, "OPEN")));
+        if (!count.step() || count.integer(0) != (hasOpenTasks(*entity) ? 2 : 1)) return false;
+    }
+    return true;
+}
+
+RecentIndexesSetAside::RecentIndexesSetAside(Database& db) : db_(db) {
+    for (const Entity* entity : withHistory())
+        for (const char* what : {"ZDAY", "OPEN"})
+            db_.exec(("DROP INDEX IF EXISTS " + indexName(*entity, what)).constData());
+}
+
+RecentIndexesSetAside::~RecentIndexesSetAside() {
+    try {
+        Transaction transaction(db_);
+        prepareRecentIndexes(db_);
+        transaction.commit();
+    } catch (const StoreError&) {
+        // The next opening of the store finds them missing and makes them.
+    }
 }
 
 FieldMask allFields(const Entity& entity) {

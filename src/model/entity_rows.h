@@ -25,11 +25,26 @@ struct StoredRow {
 // of it.
 enum class RowSet { all, recent, history };
 
-// The indexes that let the recent rows of `entity` be read without reading the whole table;
-// created when missing (inside the schema transaction). Throws StoreError.
-void prepareRecentIndexes(Database& db, const Entity& entity);
-// Whether they are there. Throws StoreError.
-bool hasRecentIndexes(Database& db, const Entity& entity);
+// The indexes that let the recent rows be read without reading whole tables; created when
+// missing (inside the schema transaction). Throws StoreError.
+void prepareRecentIndexes(Database& db);
+// Whether they are all there. Throws StoreError.
+bool hasRecentIndexes(Database& db);
+
+// Drops the indexes of the recent rows of every record table while it lives, for one write of
+// a great many rows (building them again once is far quicker than keeping them up row by row);
+// they are made again when it goes, or, should that fail, by the next opening of the store.
+// Throws StoreError when they can't be dropped.
+class RecentIndexesSetAside {
+public:
+    explicit RecentIndexesSetAside(Database& db);
+    ~RecentIndexesSetAside();
+    RecentIndexesSetAside(const RecentIndexesSetAside&) = delete;
+    RecentIndexesSetAside& operator=(const RecentIndexesSetAside&) = delete;
+
+private:
+    Database& db_;
+};
 
 // How EntityRows hands out dates: as local times, as records hold them, or as UTC times, the
 // same instants without any zone lookup, for rows that are only passed on (the mirror).

@@ -54,8 +54,7 @@ bool checkStore(Database& db, const QString& path) {
             QStringLiteral("%1 is not a Quillet store: it holds another program's tables.")
                 .arg(path));
     const bool versioned = checkSchemaVersion(db);
-    return versioned && ours == std::size(recordTables) && hasChangeLog(db) &&
-           hasRecentIndexes(db, TodoTask::entity()) && hasRecentIndexes(db, DailyCheck::entity());
+    return versioned && ours == std::size(recordTables) && hasChangeLog(db) && hasRecentIndexes(db);
 }
 
 // Row ids are never reused (AUTOINCREMENT), so a row deleted by one connection and a row
@@ -74,8 +73,7 @@ void prepareSchema(Database& db) {
             "CREATE TABLE IF NOT EXISTS Z_METADATA (Z_KEY VARCHAR PRIMARY KEY, Z_VALUE VARCHAR);");
     checkSchemaVersion(db);
     prepareChangeLog(db);
-    prepareRecentIndexes(db, TodoTask::entity());
-    prepareRecentIndexes(db, DailyCheck::entity());
+    prepareRecentIndexes(db);
     Statement read(db, "SELECT 1 FROM Z_METADATA WHERE Z_KEY = 'schemaVersion'");
     if (read.step()) return;
     Statement write(db, "INSERT INTO Z_METADATA (Z_KEY, Z_VALUE) VALUES ('schemaVersion', ?)");

@@ -300,6 +300,7 @@ void Backup::restoreRecords(const QString& staged, ModelContext& context) {
             context.insert(task);
         }
         const CacheSpillOff inMemory(context.database());
+        const RecentIndexesSetAside indexes(context.database());
         context.save(); // one transaction: all of it or nothing
     } catch (...) {
         context.discardChanges();
