@@ -1,3 +1,4 @@
+#include "model/entity_rows.h"
 #include "model/model_container.h"
 #include "model/sqlite_handle.h"
 #include "model/store_error.h"
@@ -397,6 +398,7 @@ private slots:
         Backup::finishPendingRestore(ctx, storePath());
         QCOMPARE(describe(ctx), expected);
         QVERIFY(!ctx.hasChanges());
+        QVERIFY(hasRecentIndexes(container->database())); // set aside while it wrote
 
         // Every restored record knows its own row: edits land on the records they were made on.
         QStringList edited = expected;
