@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <algorithm>
-#include <mutex>
 #include <thread>
 #include <unordered_set>
 
@@ -25,6 +24,19 @@ constexpr size_t keyedReadsAtLeast = 64;
 // A connection that reads the tables once, in order, and closes: pages are not read twice, so a
 // small cache (256 KiB) keeps the start's peak memory down.
 constexpr const char* oneReadCache = "PRAGMA cache_size=-256";
+
+// How many rows the change log may name before a look compares every row instead.
+size_t keyedReadLimit(size_t records) {
+    return std::max(keyedReadsAtLeast, records / rowsPerKeyedRead);
+}
+
+// Where the unsaved records begin: they follow the saved ones at the end of a live list.
+template <typename List> auto unsavedBegin(List& live) {
+    auto at = live.end();
+    while (at != live.begin() && (*std::prev(at))->persistentId() == 0)
+        --at;
+    return at;
+}
 } // namespace
 
 struct ModelContext::History {
@@ -90,9 +102,9 @@ bool ModelContext::adoptRecent(RecentRows& rows) {
         // The count first, as loadAll reads it.
         lastDataVersion_ = dataVersion(db_);
         ReadTransaction snapshot(db_);
-        const size_t records = rows.tasks.size() + rows.dailies.size() + rows.checks.size();
-        const std::optional<ChangedRows> written =
-            changesSince(db_, rows.mark, std::max(keyedReadsAtLeast, records / rowsPerKeyedRead));
+        const std::optional<ChangedRows> written = changesSince(
+            db_, rows.mark,
+            keyedReadLimit(rows.tasks.size() + rows.dailies.size() + rows.checks.size()));
         if (!written) return false;
         auto take = [this](auto& table, auto& list) {
             for (const auto& record : list)
@@ -102,10 +114,7 @@ bool ModelContext::adoptRecent(RecentRows& rows) {
         take(tasks_, rows.tasks);
         take(dailies_, rows.dailies);
         take(checks_, rows.checks);
-        mergeRows(tasks_, written->of(TodoTask::entity()));
-        mergeRows(dailies_, written->of(DailyTask::entity()));
-        mergeRows(checks_, written->of(DailyCheck::entity()));
-        mark_ = written->now;
+        mergeWritten(*written);
         return true;
     } catch (const StoreError& error) {
         refreshTrace_.failed(error.message()); // read afresh by the caller
@@ -196,11 +205,16 @@ void ModelContext::fileChanged() {
     lookSoon_.start();
 }
 
-template <typename T> std::shared_ptr<T> ModelContext::adopt(const EntityRows::Cursor& row) {
+template <typename T> std::shared_ptr<T> ModelContext::recordOf(const EntityRows::Cursor& row) {
     auto record = std::make_shared<T>(typename T::FromStore{});
     record->pk_ = row.pk();
     record->version_ = row.version();
     record->values_ = row.values();
+    return record;
+}
+
+template <typename T> std::shared_ptr<T> ModelContext::adopt(const EntityRows::Cursor& row) {
+    auto record = recordOf<T>(row);
     record->context_ = this;
     return record;
 }
@@ -236,13 +250,8 @@ std::vector<std::shared_ptr<T>> ModelContext::readRecords(Database& db, RowSet s
                                                           const std::atomic<bool>& stop) {
     std::vector<std::shared_ptr<T>> records;
     EntityRows::Cursor row = EntityRows(db, T::entity()).scan(set, cutoff);
-    while (!stop && row.next()) {
-        auto record = std::make_shared<T>(typename T::FromStore{});
-        record->pk_ = row.pk();
-        record->version_ = row.version();
-        record->values_ = row.values();
-        records.push_back(std::move(record));
-    }
+    while (!stop && row.next())
+        records.push_back(recordOf<T>(row));
     return records;
 }
 
@@ -408,9 +417,7 @@ std::vector<std::shared_ptr<T>> ModelContext::editedRecords(const Table<T>& tabl
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     const auto& live = table.live;
-    auto savedEnd = live.end();
-    while (savedEnd != live.begin() && (*std::prev(savedEnd))->pk_ == 0)
-        --savedEnd;
+    const auto savedEnd = unsavedBegin(live);
     std::vector<std::shared_ptr<T>> edited;
     for (const qint64 pk : keys) {
         auto at =
@@ -468,10 +475,7 @@ ModelContext::Written ModelContext::writePending() {
             written.rows.push_back({record.get(), record->pk_, version});
             written.summary.written.push_back(record);
         }
-        auto inserted = table.live.end();
-        while (inserted != table.live.begin() && (*std::prev(inserted))->pk_ == 0)
-            --inserted;
-        for (; inserted != table.live.end(); ++inserted) {
+        for (auto inserted = unsavedBegin(table.live); inserted != table.live.end(); ++inserted) {
             const auto& record = *inserted;
             written.rows.push_back({record.get(), rows.insert(record->values_), 1});
             written.summary.written.push_back(record);
@@ -558,29 +562,34 @@ bool ModelContext::takeInOtherCommits() {
     // The log and the rows as of one moment; a read-modify-write's transaction already is one.
     std::optional<ReadTransaction> snapshot;
     if (sqlite3_get_autocommit(db_.handle())) snapshot.emplace(db_);
-    const size_t records = tasks_.live.size() + dailies_.live.size() + checks_.live.size();
-    const size_t limit = std::max(keyedReadsAtLeast, records / rowsPerKeyedRead);
     std::optional<ChangedRows> written;
     try {
-        written = changesSince(db_, mark_, limit);
+        written = changesSince(
+            db_, mark_,
+            keyedReadLimit(tasks_.live.size() + dailies_.live.size() + checks_.live.size()));
     } catch (const StoreError& error) {
         refreshTrace_.failed(error.message()); // every row is compared instead
     }
-    bool changedTasks, changedDailies, changedChecks;
+    bool anything;
     if (written) {
-        changedTasks = mergeRows(tasks_, written->of(TodoTask::entity()));
-        changedDailies = mergeRows(dailies_, written->of(DailyTask::entity()));
-        changedChecks = mergeRows(checks_, written->of(DailyCheck::entity()));
-        mark_ = written->now;
+        anything = mergeWritten(*written);
     } else {
         mark_ = readMark();
-        changedTasks = merge(tasks_);
-        changedDailies = merge(dailies_);
-        changedChecks = merge(checks_);
+        const bool changedTasks = merge(tasks_);
+        const bool changedDailies = merge(dailies_);
+        const bool changedChecks = merge(checks_);
+        anything = changedTasks || changedDailies || changedChecks;
     }
-    const bool anything = changedTasks || changedDailies || changedChecks;
     if (anything) noteChange();
     return anything;
+}
+
+bool ModelContext::mergeWritten(const ChangedRows& written) {
+    const bool changedTasks = mergeRows(tasks_, written.of(TodoTask::entity()));
+    const bool changedDailies = mergeRows(dailies_, written.of(DailyTask::entity()));
+    const bool changedChecks = mergeRows(checks_, written.of(DailyCheck::entity()));
+    mark_ = written.now;
+    return changedTasks || changedDailies || changedChecks;
 }
 
 void ModelContext::discardChanges() {
@@ -652,9 +661,7 @@ bool ModelContext::mergeRows(Table<T>& table, const std::vector<qint64>& written
     if (written.empty()) return false;
     // The saved records come first, in store order; the unsaved ones follow.
     auto& live = table.live;
-    auto savedEnd = live.end();
-    while (savedEnd != live.begin() && (*std::prev(savedEnd))->pk_ == 0)
-        --savedEnd;
+    auto savedEnd = unsavedBegin(live);
     const auto keyBefore = [](const std::shared_ptr<T>& record, qint64 pk) {
         return record->pk_ < pk;
     };
@@ -697,9 +704,7 @@ bool ModelContext::mergeRows(Table<T>& table, const std::vector<qint64>& written
                 live[to++] = std::move(live[from]);
         }
         live.resize(to);
-        savedEnd = live.end();
-        while (savedEnd != live.begin() && (*std::prev(savedEnd))->pk_ == 0)
-            --savedEnd;
+        savedEnd = unsavedBegin(live);
         anything = true;
     }
     if (!added.empty()) {

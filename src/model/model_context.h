@@ -152,6 +152,8 @@ private:
 
     template <typename T> void insertRecord(Table<T>& table, const std::shared_ptr<T>& record);
     template <typename T> void removeRecord(Table<T>& table, const std::shared_ptr<T>& record);
+    // A record of no context yet made from the row under the cursor (callable from any thread).
+    template <typename T> static std::shared_ptr<T> recordOf(const EntityRows::Cursor& row);
     // A live record of this context made from the row under the cursor.
     template <typename T> std::shared_ptr<T> adopt(const EntityRows::Cursor& row);
     template <typename T> std::shared_ptr<T> adopt(StoredRow row);
@@ -186,6 +188,8 @@ private:
     // anything changed.
     template <typename T> bool merge(Table<T>& table);
     template <typename T> bool mergeRows(Table<T>& table, const std::vector<qint64>& written);
+    // mergeRows for each table with the rows `written` names; the mark moves to its end.
+    bool mergeWritten(const ChangedRows& written);
     // Where the store stands in its change log, or a mark that tells nothing when the log
     // can't be read.
     ChangeMark readMark();
