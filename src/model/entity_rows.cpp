@@ -46,40 +46,41 @@ bool hasColumn(const Entity& entity, const char* name) {
                        [&](const Column& c) { return qstrcmp(c.name, name) == 0; });
 }
 
-// Whether a column holds a value that reads as a date: ?2 and ?3 bind the readable range.
-QByteArray holdsDate(const char* column) {
-    return QByteArray("(typeof(") + column + ") IN ('integer', 'real') AND " + column +
-           " BETWEEN ?2 AND ?3)";
+// Whether the entity's rows split into recent and history (see RowSet): they have a day.
+bool hasHistory(const Entity& entity) {
+    return hasColumn(entity, "ZDAY");
 }
 
-// The condition that makes a row history (see RowSet); ?1 binds the cutoff. Never NULL, so
-// NOT of it is the recent rows exactly. Empty for an entity that has no history.
+// Whether they are tasks, which are recent while open whatever their day.
+bool hasOpenTasks(const Entity& entity) {
+    return hasHistory(entity) && hasColumn(entity, "ZCOMPLETEDAT") &&
+           hasColumn(entity, "ZDROPPEDAT");
+}
+
+// Whether a column holds a value that reads as a date: one between `low` and `high`, the
+// readable range (bound parameters, or the range written out).
+QByteArray holdsDate(const char* column, const QByteArray& low, const QByteArray& high) {
+    return QByteArray("(typeof(") + column + ") IN ('integer', 'real') AND " + column +
+           " BETWEEN " + low + " AND " + high + ")";
+}
+
+// The condition that makes a row history (see RowSet); ?1 binds the cutoff, ?2 and ?3 the
+// readable range. Never NULL, so NOT of it is the recent rows exactly.
 QByteArray historyCondition(const Entity& entity) {
-    if (!hasColumn(entity, "ZDAY")) return QByteArray();
     const QByteArray early = "(ZDAY IS NULL OR (typeof(ZDAY) IN ('integer', 'real') AND "
                              "ZDAY < ?1))";
-    if (!hasColumn(entity, "ZCOMPLETEDAT") || !hasColumn(entity, "ZDROPPEDAT")) return early;
-    return "(" + early + " AND (" + holdsDate("ZCOMPLETEDAT") + " OR " + holdsDate("ZDROPPEDAT") +
-           "))";
+    if (!hasOpenTasks(entity)) return early;
+    return "(" + early + " AND (" + holdsDate("ZCOMPLETEDAT", "?2", "?3") + " OR " +
+           holdsDate("ZDROPPEDAT", "?2", "?3") + "))";
 }
 
-// Whether a column holds a value that reads as a date, with the readable range written out:
-// the same text in a query and in the partial index below lets the query use the index.
-QByteArray holdsDateLiteral(const char* column) {
-    return QByteArray("(typeof(") + column + ") IN ('integer', 'real') AND " + column +
-           " BETWEEN " + QByteArray::number(firstStoreSeconds, 'g', 17) + " AND " +
-           QByteArray::number(lastStoreSeconds, 'g', 17) + ")";
-}
-
-// A task that is neither done nor dropped: recent whatever its day.
+// A task that is neither done nor dropped, with the readable range written out: the same text
+// in a query and in the partial index of prepareRecentIndexes lets the query use the index.
 QByteArray openTaskCondition() {
-    return "NOT (" + holdsDateLiteral("ZCOMPLETEDAT") + " OR " + holdsDateLiteral("ZDROPPEDAT") +
-           ")";
-}
-
-bool hasOpenTasks(const Entity& entity) {
-    return hasColumn(entity, "ZDAY") && hasColumn(entity, "ZCOMPLETEDAT") &&
-           hasColumn(entity, "ZDROPPEDAT");
+    const QByteArray low = QByteArray::number(firstStoreSeconds, 'g', 17);
+    const QByteArray high = QByteArray::number(lastStoreSeconds, 'g', 17);
+    return "NOT (" + holdsDate("ZCOMPLETEDAT", low, high) + " OR " +
+           holdsDate("ZDROPPEDAT", low, high) + ")";
 }
 
 // The recent rows: NOT historyCondition, written so that the indexes of prepareRecentIndexes
@@ -94,17 +95,27 @@ QByteArray recentSql(const Entity& entity) {
     return selectSql(entity, (" WHERE Z_PK IN (" + keys + ") ORDER BY Z_PK").constData());
 }
 
+// The record types with a history, whose recent rows have indexes.
+const std::array<const Entity*, 2>& withHistory() {
+    static const std::array<const Entity*, 2> all{&TodoTask::entity(), &DailyCheck::entity()};
+    return all;
+}
+
+QByteArray indexName(const Entity& entity, const char* what) {
+    return "Z_" + QByteArray(entity.table) + "_" + what;
+}
+
 CachedStatement selectRows(Database& db, const Entity& entity, RowSet set) {
     if (set == RowSet::all)
         return db.cached(key(entity, SelectAll),
                          [&] { return selectSql(entity, " ORDER BY Z_PK"); });
     const bool history = set == RowSet::history;
     return db.cached(key(entity, history ? SelectHistory : SelectRecent), [&] {
-        const QByteArray condition = historyCondition(entity);
-        if (condition.isEmpty()) // no history: all rows are recent
+        if (!hasHistory(entity)) // all rows are recent
             return selectSql(entity, history ? " WHERE 0 ORDER BY Z_PK" : " ORDER BY Z_PK");
         if (!history) return recentSql(entity);
-        return selectSql(entity, (" WHERE " + condition + " ORDER BY Z_PK").constData());
+        return selectSql(entity,
+                         (" WHERE " + historyCondition(entity) + " ORDER BY Z_PK").constData());
     });
 }
 
@@ -144,20 +155,6 @@ void bindValue(Statement& statement, int index, const FieldValue& value) {
                 statement.bind(index, toStoreSeconds(v));
         },
         value);
-}
-
-} // namespace
-
-namespace {
-
-// The record types with a history, whose recent rows have indexes.
-const std::array<const Entity*, 2>& withHistory() {
-    static const std::array<const Entity*, 2> all{&TodoTask::entity(), &DailyCheck::entity()};
-    return all;
-}
-
-QByteArray indexName(const Entity& entity, const char* what) {
-    return "Z_" + QByteArray(entity.table) + "_" + what;
 }
 
 } // namespace
@@ -213,7 +210,7 @@ EntityRows::EntityRows(Database& db, const Entity& entity, DateReading dates)
 EntityRows::Cursor::Cursor(Database& db, const Entity& entity, DateReading dates, RowSet set,
                            double cutoff)
     : entity_(entity), dates_(dates), select_(selectRows(db, entity, set)) {
-    if (set != RowSet::all && !historyCondition(entity).isEmpty()) {
+    if (set != RowSet::all && hasHistory(entity)) {
         select_->bind(1, cutoff);
         if (set == RowSet::history) {
             select_->bind(2, firstStoreSeconds);
