@@ -10,7 +10,6 @@ namespace quillet {
 namespace {
 // Appended to a leftover's id before hashing; the same in every build.
 constexpr char keptCopySuffix[] = "KEPT";
-
 } // namespace
 
 bool isFollowUpTitle(const QString& title) {

@@ -47,15 +47,7 @@ TaskList unplannedTasks(const TaskList& in) {
 }
 
 TaskList tasks(const QDateTime& on, const TaskList& in) {
-    const InstantProbe day(on);
-    TaskList result;
-    for (const TaskPtr& task : in) {
-        const QDateTime* planned = dateIn(*task, TodoTask::DayField);
-        if (planned && day.same(*planned) && !hasDate(*task, TodoTask::DroppedAtField))
-            result.push_back(task);
-    }
-    std::stable_sort(result.begin(), result.end(), dayListOrder);
-    return result;
+    return std::move(tasksOnDays({on}, in).front());
 }
 
 std::vector<TaskList> tasksOnDays(const DayList& days, const TaskList& in) {
