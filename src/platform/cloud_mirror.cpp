@@ -1,18 +1,14 @@
 #include "platform/cloud_mirror.h"
-#include "model/entity_rows.h"
 #include "model/model_context.h"
 #include "model/sqlite_handle.h"
 #include "model/store_error.h"
 #include "platform/mirror_ledger.h"
 #include "platform/mirror_sender.h"
 #include "platform/mirror_store.h"
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QUuid>
 #include <optional>
-#include <unordered_map>
 
 namespace quillet {
 

@@ -5,7 +5,6 @@
 #include <QString>
 #include <QTimer>
 #include <memory>
-#include <vector>
 
 namespace quillet {
 

@@ -8,7 +8,6 @@
 #include <QLoggingCategory>
 #include <chrono>
 #include <thread>
-#include <unordered_map>
 
 namespace quillet {
 

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
+#include <optional>
 #include <sys/stat.h>
 
 namespace quillet {
@@ -39,6 +40,13 @@ MirrorChange readChange(const Statement& row) {
 
 constexpr const char* changeColumns = "name, entity, modified, author, deleted, fields, seq";
 
+// The file at `path` (device and inode), to tell a file put in its place; none when it is gone.
+std::optional<std::pair<quint64, quint64>> identityOf(const QString& path) {
+    struct stat file {};
+    if (::stat(QFile::encodeName(path).constData(), &file) != 0) return std::nullopt;
+    return std::pair{quint64(file.st_dev), quint64(file.st_ino)};
+}
+
 } // namespace
 
 MirrorStore::MirrorStore(const QString& folder, Folder folderCreation) {
@@ -59,11 +67,7 @@ MirrorStore::MirrorStore(const QString& folder, Folder folderCreation) {
     try {
         db_ = std::make_unique<Database>(path, Database::Mode::ReadWriteCreate);
         // The file whose inode the connection holds (opened just now, so the same one).
-        struct stat opened {};
-        if (::stat(QFile::encodeName(path).constData(), &opened) == 0) {
-            device_ = quint64(opened.st_dev);
-            inode_ = quint64(opened.st_ino);
-        }
+        opened_ = identityOf(path);
     } catch (const StoreError& error) {
         problem_ = QStringLiteral("%1: %2").arg(path, error.message());
         return;
@@ -129,10 +133,8 @@ MirrorStore::MirrorStore(const QString& folder, Folder folderCreation) {
 MirrorStore::~MirrorStore() = default;
 
 bool MirrorStore::isCurrent() const {
-    if (status_ != Status::Ready) return false;
-    struct stat now {};
-    return ::stat(QFile::encodeName(path_).constData(), &now) == 0 &&
-           quint64(now.st_dev) == device_ && quint64(now.st_ino) == inode_;
+    if (status_ != Status::Ready || !opened_) return false;
+    return identityOf(path_) == opened_;
 }
 
 void MirrorStore::reread() {

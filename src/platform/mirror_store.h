@@ -109,8 +109,7 @@ private:
     QString problem_;
     Point last_;
     // The file as opened (device and inode), to tell a replaced file.
-    quint64 device_ = 0;
-    quint64 inode_ = 0;
+    std::optional<std::pair<quint64, quint64>> opened_;
 };
 
 } // namespace quillet
