@@ -9,9 +9,9 @@ namespace quillet {
 namespace {
 const QString enDash = QStringLiteral("\u2013");
 constexpr int daysPerWeek = 7;
+} // namespace
 
-// The figures of one day from the tasks planned on it.
-DayRecord recordOfDay(const QDateTime& day, const TaskList& onDay) {
+DayRecord dayRecord(const QDateTime& day, const TaskList& onDay) {
     DayRecord record{day};
     for (const TaskPtr& task : onDay) {
         const bool done = task->isDone();
@@ -19,11 +19,6 @@ DayRecord recordOfDay(const QDateTime& day, const TaskList& onDay) {
         ++(done ? record.done : record.open);
     }
     return record;
-}
-} // namespace
-
-DayRecord dayRecord(const QDateTime& day, const TaskList& tasks) {
-    return recordOfDay(day, quillet::tasks(day, tasks));
 }
 
 double OverviewFigures::progress(bool shown) const {
@@ -43,7 +38,7 @@ OverviewFigures overviewFigures(const TaskList& tasks, const QDateTime& today, i
     const DayList days = workDays(f.shownWeek);
     const std::vector<TaskList> onDays = tasksOnDays(days, tasks);
     for (size_t i = 0; i < days.size(); ++i)
-        f.perDay.push_back(recordOfDay(days[i], onDays[i]));
+        f.perDay.push_back(dayRecord(days[i], onDays[i]));
     f.canGoBack = isBefore(earliestWeekStart(tasks, today, weekStart), f.shownWeek.start);
     f.canGoForward = offset < 0;
     return f;

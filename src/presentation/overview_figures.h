@@ -16,9 +16,10 @@ struct DayRecord {
     }
 };
 
-// The tasks planned exactly on `day` and not dropped, without the open follow-ups (a completed
-// follow-up counts as done), split into done and open.
-DayRecord dayRecord(const QDateTime& day, const TaskList& tasks);
+// The day's figures from `onDay`, the tasks planned exactly on `day` and not dropped (see
+// tasksOnDays): without the open follow-ups (a completed follow-up counts as done), split into
+// done and open.
+DayRecord dayRecord(const QDateTime& day, const TaskList& onDay);
 
 // Everything the Overview shows for one week, derived from the whole task list. Nothing here
 // depends on whether the page is on screen.
