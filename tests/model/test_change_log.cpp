@@ -3,6 +3,7 @@
 #include "model/daily_task.h"
 #include "model/model_container.h"
 #include "model/sqlite_handle.h"
+#include "store_fixture.h"
 #include "test_support.h"
 
 using namespace quillet;
@@ -79,13 +80,7 @@ private slots:
         }
         {
             Database db(path(), Database::Mode::ReadWrite);
-            Statement triggers(db, "SELECT name FROM sqlite_master WHERE type = 'trigger'");
-            QStringList names;
-            while (triggers.step())
-                names << triggers.text(0);
-            QCOMPARE(names.size(), 9);
-            for (const QString& name : names)
-                db.exec(QByteArray("DROP TRIGGER " + name.toLatin1()).constData());
+            QCOMPARE(test::dropTriggers(db), 9);
             db.exec("DROP TABLE Z_CHANGE; UPDATE ZTODOTASK SET ZTITLE = 'Old, edited'");
         }
         auto container = std::make_unique<ModelContainer>(path());

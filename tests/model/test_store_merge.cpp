@@ -4,6 +4,7 @@
 #include "model/change_log.h"
 #include "model/model_container.h"
 #include "model/sqlite_handle.h"
+#include "store_fixture.h"
 #include "test_support.h"
 #include <functional>
 
@@ -70,16 +71,6 @@ class StoreMergeTest : public QObject {
     }
 
     // Another program, or an earlier build, removes the change log's triggers.
-    void dropLogTriggers(Database& other) {
-        Statement triggers(other, "SELECT name FROM sqlite_master WHERE type = 'trigger'");
-        QStringList names;
-        while (triggers.step())
-            names << triggers.text(0);
-        triggers.reset();
-        for (const QString& name : names)
-            other.exec(QByteArray("DROP TRIGGER " + name.toLatin1()).constData());
-    }
-
     // Another program writes the file with plain SQL.
     void elsewhereSql(const char* sql) {
         Database other(path(), Database::Mode::ReadWrite);
@@ -263,7 +254,7 @@ class StoreMergeTest : public QObject {
              [](StoreMergeTest& t) {
                  {
                      Database other(t.path(), Database::Mode::ReadWrite);
-                     t.dropLogTriggers(other);
+                     test::dropTriggers(other);
                      other.exec("UPDATE ZTODOTASK SET Z_OPT = Z_OPT + 1, ZTITLE = 'unlogged' "
                                 "WHERE ZTITLE = 'A'");
                      Transaction schema(other);
@@ -278,7 +269,7 @@ class StoreMergeTest : public QObject {
              Look::refresh,
              [](StoreMergeTest& t) {
                  Database other(t.path(), Database::Mode::ReadWrite);
-                 t.dropLogTriggers(other);
+                 test::dropTriggers(other);
                  other.exec("DROP TABLE Z_CHANGE; UPDATE ZTODOTASK "
                             "SET Z_OPT = Z_OPT + 1, ZTITLE = 'no log' WHERE ZTITLE = 'D'");
              },

@@ -1,6 +1,7 @@
 #include "mirror_fixture.h"
 #include "model/sqlite_handle.h"
 #include "model/store_toggles.h"
+#include "store_fixture.h"
 
 using namespace quillet;
 
@@ -140,12 +141,7 @@ private slots:
         a.reset();
         {
             Database db(store("a"), Database::Mode::ReadWrite);
-            for (const char* table : {"ZTODOTASK", "ZDAILYTASK", "ZDAILYCHECK"})
-                for (const char* event : {"INSERT", "UPDATE", "DELETE"})
-                    db.exec(QByteArray("DROP TRIGGER Z_%1_%2_STAMP")
-                                .replace("%1", table)
-                                .replace("%2", event)
-                                .constData());
+            test::dropTriggers(db);
             db.exec("DROP TABLE Z_CHANGE;"
                     "UPDATE ZTODOTASK SET Z_OPT = Z_OPT + 1, ZTITLE = 'Old, edited'");
         }
