@@ -3,6 +3,7 @@
 // default, or 50k; see five_year_store.h). The first upload runs while the event loop turns,
 // as in the window, and the longest the loop went without turning meanwhile is the longest
 // stall of the window's thread. Prints its figures; asserts nothing.
+#include "bench_timing.h"
 #include "five_year_store.h"
 #include "model/local_zone.h"
 #include "platform/cloud_mirror.h"
@@ -34,10 +35,9 @@ double time(const std::function<void()>& work) {
     return msSince(timer);
 }
 
-void report(const char* what, std::vector<double> samples) {
-    std::sort(samples.begin(), samples.end());
-    std::printf("%-48s median %7.2f ms   max %7.2f ms   (%zu runs)\n", what,
-                samples[samples.size() / 2], samples.back(), samples.size());
+void report(const char* what, const std::vector<double>& samples) {
+    std::printf("%-48s median %7.2f ms   max %7.2f ms   (%zu runs)\n", what, bench::median(samples),
+                *std::max_element(samples.begin(), samples.end()), samples.size());
 }
 
 // Returns whether the two devices agree in the end.

@@ -14,6 +14,7 @@
 //                    [--baseline PROGRAM]
 // --baseline sets another build of the program (run with the same store) in the bare window's
 // place, for comparing two builds side by side.
+#include "bench_timing.h"
 #include "five_year_store.h"
 #include "model/local_zone.h"
 #include "model/model_container.h"
@@ -356,12 +357,6 @@ Run launch(XServer& x, const Program& program, const QString& store, int idleSec
     return run;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 template <typename F> std::vector<double> pick(const std::vector<Run>& runs, F field) {
     std::vector<double> out;
     for (const Run& r : runs)
@@ -464,14 +459,14 @@ int main(int argc, char** argv) {
         const auto& q = quilletRuns[store.name];
         const auto frame = [](const Run& r) { return r.frameMs; };
         const auto peak = [](const Run& r) { return r.peakMiB; };
-        const double bf = median(pick(b, frame)), qf = median(pick(q, frame));
-        const double bm = median(pick(b, peak)), qm = median(pick(q, peak));
+        const double bf = bench::median(pick(b, frame)), qf = bench::median(pick(q, frame));
+        const double bm = bench::median(pick(b, peak)), qm = bench::median(pick(q, peak));
         const auto qFrames = pick(q, frame);
         std::printf("%-10s %9.1f %9.1f %6.2f %6.2f | %8.1f %8.1f %6.2f | %9.1f %9.1f | "
                     "%.0f..%.0f\n",
                     qPrintable(store.name), bf, qf, qf / bf, store.frameGoal, bm, qm, qm / bm,
-                    median(pick(q, [](const Run& r) { return r.mapMs; })),
-                    median(pick(q, [](const Run& r) { return r.busyMs; })),
+                    bench::median(pick(q, [](const Run& r) { return r.mapMs; })),
+                    bench::median(pick(q, [](const Run& r) { return r.busyMs; })),
                     *std::min_element(qFrames.begin(), qFrames.end()),
                     *std::max_element(qFrames.begin(), qFrames.end()));
     }
