@@ -81,9 +81,16 @@ void benchSize(const bench::HistorySize& size) {
             }));
     }
 
+    // Each restore starts from the same store: restored into again and again, its change log
+    // would hold every row of every earlier run.
+    const QString filled = dir.filePath(QStringLiteral("filled.store"));
+    QFile::copy(store, filled); // the container is closed: the file holds every row
     std::vector<Run> restoreRuns;
     size_t tasks = 0, dailies = 0, checks = 0;
     for (int i = 0; i < runs; ++i) {
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QFile::remove(store + QLatin1String(suffix));
+        QFile::copy(filled, store);
         QFile::copy(made, Backup::stagingPath(store));
         // Opened as the program opens it: the history is still being read when the restore
         // starts, and the restore waits for it.

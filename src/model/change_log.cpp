@@ -116,6 +116,47 @@ void prepareChangeLog(Database& db) {
     }
 }
 
+BulkChangeLog::BulkChangeLog(Database& db) : db_(db) {
+    for (const Entity* entity : entities())
+        for (const auto& [event, row] : events())
+            db_.exec(
+                QByteArray("DROP TRIGGER IF EXISTS " + triggerName(*entity, event)).constData());
+}
+
+void BulkChangeLog::note(const Entity& entity, qint64 pk) {
+    rows_.at(entityIndex(entity.number)).push_back(pk);
+}
+
+void BulkChangeLog::write() {
+    Statement first(db_,
+                    QByteArray("SELECT coalesce(max(ZSEQ), 0) + 1, ") + nowMs + " FROM Z_CHANGE");
+    first.step();
+    qint64 number = first.integer(0);
+    const qint64 now = first.integer(1);
+    first.reset();
+    // One statement per entity over its keys in order, so each page of the log is written once.
+    Statement stamp(db_, "INSERT INTO Z_CHANGE (ZENT, ZROW, ZCHANGEDAT, ZSEQ) SELECT ?1, value, "
+                         "?2, ?3 + key FROM json_each(?4) WHERE true ON CONFLICT (ZENT, ZROW) DO "
+                         "UPDATE SET ZCHANGEDAT = excluded.ZCHANGEDAT, ZSEQ = excluded.ZSEQ");
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        std::vector<qint64>& rows = rows_[i];
+        if (rows.empty()) continue;
+        std::sort(rows.begin(), rows.end());
+        rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+        stamp.bind(1, qint64(entities()[i]->number));
+        stamp.bind(2, now);
+        stamp.bind(3, number);
+        stamp.bind(4, keyArray(rows));
+        while (stamp.step()) {
+        }
+        stamp.reset();
+        number += qint64(rows.size());
+    }
+    for (const Entity* entity : entities())
+        for (const auto& [event, row] : events())
+            db_.exec(trigger(*entity, event, row).constData());
+}
+
 std::optional<qint64> changedAt(Database& db, const Entity& entity, qint64 pk) {
     CachedStatement s = db.cached("SELECT ZCHANGEDAT FROM Z_CHANGE WHERE ZENT = ? AND ZROW = ?");
     s->bind(1, qint64(entity.number));

@@ -48,6 +48,28 @@ private:
 // Lets go of the time of a row that is gone; its number stays. Throws StoreError.
 void forgetChange(Database& db, const Entity& entity, qint64 pk);
 
+// Logs the rows of one large write at its end, all at once, instead of by the triggers row by
+// row: SQLite runs each trigger inside a journal of the statement that fired it, which costs
+// more than the write itself (a restore of a large store took four times as long). Made inside
+// the write's transaction, it sets the triggers aside there; `write` logs every noted row and
+// makes the triggers again. Should the transaction roll back instead, the triggers come back
+// with it. Other readers see the schema change and compare every row once. Throws StoreError.
+class BulkChangeLog {
+public:
+    explicit BulkChangeLog(Database& db);
+    BulkChangeLog(const BulkChangeLog&) = delete;
+    BulkChangeLog& operator=(const BulkChangeLog&) = delete;
+
+    // The row `pk` of `entity` was inserted, written or deleted.
+    void note(const Entity& entity, qint64 pk);
+    // Stamps and numbers every noted row as one write, then makes the triggers again.
+    void write();
+
+private:
+    Database& db_;
+    std::array<std::vector<qint64>, 3> rows_; // of each entity
+};
+
 struct ChangedRows;
 
 // Where the store stood in the numbering of writes when a reader read it.

@@ -333,11 +333,13 @@ std::optional<qint64> EntityRows::update(qint64 pk, const std::vector<FieldValue
     return version;
 }
 
-void EntityRows::remove(qint64 pk) {
+void EntityRows::remove(const std::vector<qint64>& pks) {
+    if (pks.empty()) return;
     CachedStatement remove = db_.cached(key(entity_, Remove), [&] {
-        return QByteArray("DELETE FROM ") + entity_.table + " WHERE Z_PK = ?";
+        return QByteArray("DELETE FROM ") + entity_.table +
+               " WHERE Z_PK IN (SELECT value FROM json_each(?))";
     });
-    remove->bind(1, pk);
+    remove->bind(1, keyArray(pks));
     remove->step();
 }
 

@@ -93,7 +93,8 @@ public:
     // version, or none when the row is gone.
     std::optional<qint64> update(qint64 pk, const std::vector<FieldValue>& values,
                                  FieldMask fields);
-    void remove(qint64 pk);
+    // Deletes the rows `pks` (those that are there), in one statement.
+    void remove(const std::vector<qint64>& pks);
 
 private:
     Database& db_;

@@ -37,6 +37,16 @@ template <typename List> auto unsavedBegin(List& live) {
         --at;
     return at;
 }
+
+// From this many row writes on, a save logs its rows all at once (BulkChangeLog): below it,
+// setting the log's triggers aside costs more than they do.
+constexpr size_t bulkWriteRows = 1000;
+
+// At least the row writes a save of `table` makes (edits counted once per edit).
+template <typename Table> size_t pendingWrites(const Table& table) {
+    return table.pendingDeletes.size() + table.touched.size() +
+           size_t(table.live.end() - unsavedBegin(table.live));
+}
 } // namespace
 
 struct ModelContext::History {
@@ -456,19 +466,25 @@ ModelContext::Written ModelContext::writePending() {
     } catch (const StoreError& error) {
         refreshTrace_.failed(error.message());
     }
+    std::optional<BulkChangeLog> bulk;
+    if (pendingWrites(tasks_) + pendingWrites(dailies_) + pendingWrites(checks_) >= bulkWriteRows)
+        bulk.emplace(db_);
     auto writeTable = [&](auto& table) {
         using T = typename std::decay_t<decltype(table.live)>::value_type::element_type;
         const Entity& entity = T::entity();
         EntityRows rows(db_, entity);
+        rows.remove(table.pendingDeletes);
         for (qint64 pk : table.pendingDeletes) {
-            rows.remove(pk);
+            if (bulk) bulk->note(entity, pk);
             written.summary.deleted.push_back({&entity, pk});
         }
         for (const auto& record : editedRecords(table)) {
             // A row deleted meanwhile by another connection returns nothing; the next refresh
             // drops the record.
-            qint64 version = rows.update(record->pk_, record->values_, record->dirty_)
-                                 .value_or(record->version_);
+            const std::optional<qint64> updated =
+                rows.update(record->pk_, record->values_, record->dirty_);
+            if (bulk && updated) bulk->note(entity, record->pk_);
+            qint64 version = updated.value_or(record->version_);
             // Another connection wrote this row since we read it: its other fields must be
             // read again at the next merge.
             if (version != record->version_ + 1) version = -1;
@@ -477,13 +493,16 @@ ModelContext::Written ModelContext::writePending() {
         }
         for (auto inserted = unsavedBegin(table.live); inserted != table.live.end(); ++inserted) {
             const auto& record = *inserted;
-            written.rows.push_back({record.get(), rows.insert(record->values_), 1});
+            const qint64 pk = rows.insert(record->values_);
+            if (bulk) bulk->note(entity, pk);
+            written.rows.push_back({record.get(), pk, 1});
             written.summary.written.push_back(record);
         }
     };
     writeTable(tasks_);
     writeTable(dailies_);
     writeTable(checks_);
+    if (bulk) bulk->write();
     if (onlyThisWrite) {
         ChangeMark after = readMark();
         if (after.tells()) written.mark = after;

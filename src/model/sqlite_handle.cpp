@@ -3,6 +3,17 @@
 
 namespace quillet {
 
+QString keyArray(const std::vector<qint64>& keys) {
+    QByteArray text = "[";
+    for (const qint64 key : keys)
+        text += QByteArray::number(key) + ',';
+    if (keys.empty())
+        text += ']';
+    else
+        text.back() = ']';
+    return QString::fromLatin1(text);
+}
+
 namespace {
 
 // Before the library's first use: without memory statistics, SQLite's allocations take no

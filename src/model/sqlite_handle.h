@@ -7,11 +7,16 @@
 #include <optional>
 #include <sqlite3.h>
 #include <unordered_map>
+#include <vector>
 
 namespace quillet {
 
 class Statement;
 class CachedStatement;
+
+// `keys` as a JSON array, for a statement that reads them with json_each: one statement over
+// many rows instead of one per row.
+QString keyArray(const std::vector<qint64>& keys);
 
 // Owns one SQLite connection. Every call that fails throws StoreError with SQLite's message.
 class Database {

@@ -423,7 +423,7 @@ bool applyChange(Database& db, Ledger& ledger, const MirrorChange& change, const
     if (change.deleted) {
         if (!mark) return false; // never known here
         if (mark->row != 0) {
-            rowsOf(db, index).remove(mark->row);
+            rowsOf(db, index).remove({mark->row});
             forgetChange(db, entity, mark->row);
             records = true;
         }

@@ -259,6 +259,9 @@ void Backup::restoreRecords(const QString& staged, ModelContext& context) {
     // is not a backup must not turn into an empty one that deletes every live record. Its rows
     // are read once, just below; a row that can't be read fails the restore before any change.
     validateBackup(staged, RowCheck::tablesOnly);
+    // Every live record is replaced. The rest of the live store is read first, on its own: read
+    // beside it, each date of the backup waits for the C library's lock on the local time zone.
+    context.finishLoading();
     TaskList tasks;
     DailyList dailies;
     CheckList checks;
@@ -271,7 +274,6 @@ void Backup::restoreRecords(const QString& staged, ModelContext& context) {
     }
 
     try {
-        context.finishLoading(); // every live record is replaced
         removeAll(context, TaskList(context.tasks()));
         if (!dailies.empty()) {
             removeAll(context, DailyList(context.dailies()));

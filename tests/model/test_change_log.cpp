@@ -3,6 +3,7 @@
 #include "model/daily_task.h"
 #include "model/model_container.h"
 #include "model/sqlite_handle.h"
+#include "model/store_error.h"
 #include "store_fixture.h"
 #include "test_support.h"
 
@@ -184,6 +185,104 @@ private slots:
         const std::optional<ChangedRows> changes = changesSince(db, before, 10);
         QVERIFY(changes);
         QCOMPARE(changes->of(TodoTask::entity()).size(), size_t(1));
+    }
+
+    // The highest number the log gave.
+    static qint64 highestNumber(Database& db) {
+        Statement max(db, "SELECT coalesce(max(ZSEQ), 0) FROM Z_CHANGE");
+        return max.step() ? max.integer(0) : -1;
+    }
+
+    // A save of many rows logs them at its end instead of row by row: each deleted, edited
+    // and inserted row still gets its time and a number of its own, the log keeps working for
+    // later writes, and another connection takes in exactly what changed.
+    void largeWriteLeavesEveryRowItsTimeAndNumber() {
+        auto container = std::make_unique<ModelContainer>(path());
+        ModelContext& context = container->mainContext();
+        Database& db = container->database();
+        std::vector<TaskPtr> kept;
+        for (const char* title : {"Deleted", "Edited", "Untouched"}) {
+            kept.push_back(std::make_shared<TodoTask>(QString::fromLatin1(title)));
+            context.insert(kept.back());
+        }
+        context.save();
+        const qint64 deleted = kept[0]->persistentId(), untouched = kept[2]->persistentId();
+        const std::optional<qint64> untouchedAt = changedAt(db, TodoTask::entity(), untouched);
+        auto other = std::make_unique<ModelContainer>(path()); // another program's view
+        QCOMPARE(other->mainContext().tasks().size(), size_t(3));
+        const qint64 numberBefore = highestNumber(db);
+
+        QTest::qWait(20);
+        context.remove(kept[0]);
+        kept[1]->setTitle(QStringLiteral("Edited, and saved with many"));
+        std::vector<TaskPtr> added;
+        for (int i = 0; i < 1200; ++i) {
+            added.push_back(std::make_shared<TodoTask>(QStringLiteral("Task %1").arg(i)));
+            context.insert(added.back());
+        }
+        auto daily = std::make_shared<DailyTask>(QStringLiteral("Walk"), 0);
+        context.insert(daily);
+        const qint64 before = now();
+        context.save();
+        const qint64 after = now();
+
+        QVERIFY(inside(changedAt(db, TodoTask::entity(), deleted), before, after));
+        QVERIFY(inside(changedAt(db, TodoTask::entity(), kept[1]->persistentId()), before, after));
+        QVERIFY(inside(changedAt(db, DailyTask::entity(), daily->persistentId()), before, after));
+        for (const TaskPtr& task : added)
+            QVERIFY(inside(changedAt(db, TodoTask::entity(), task->persistentId()), before, after));
+        QCOMPARE(changedAt(db, TodoTask::entity(), untouched), untouchedAt);
+        Statement numbers(db, "SELECT count(*), count(DISTINCT ZSEQ) FROM Z_CHANGE WHERE ZSEQ > ?");
+        numbers.bind(1, numberBefore);
+        QVERIFY(numbers.step());
+        QCOMPARE(numbers.integer(0), qint64(1203)); // the deletion, the edit, 1,201 new rows
+        QCOMPARE(numbers.integer(1), qint64(1203));
+        numbers.reset();
+
+        // The triggers are back: a small write is stamped and numbered as before.
+        QVERIFY(hasChangeLog(db));
+        const qint64 numberAfter = highestNumber(db);
+        kept[2]->setPriority(9);
+        context.save();
+        QVERIFY(highestNumber(db) > numberAfter);
+        QVERIFY(changedAt(db, TodoTask::entity(), untouched) >= after);
+
+        QVERIFY(other->mainContext().refresh());
+        const TaskList& seen = other->mainContext().tasks();
+        QCOMPARE(seen.size(), size_t(1202));
+        QVERIFY(std::none_of(seen.begin(), seen.end(),
+                             [&](const TaskPtr& t) { return t->persistentId() == deleted; }));
+        QVERIFY(std::any_of(seen.begin(), seen.end(), [](const TaskPtr& t) {
+            return t->title() == QStringLiteral("Edited, and saved with many");
+        }));
+        QCOMPARE(other->mainContext().dailies().size(), size_t(1));
+    }
+
+    // A large save that fails part-way leaves the store as it was, triggers included.
+    void largeWriteThatFailsKeepsTheTriggers() {
+        auto container = std::make_unique<ModelContainer>(path());
+        ModelContext& context = container->mainContext();
+        Database& db = container->database();
+        // Another tool's rule that refuses one title.
+        db.exec("CREATE TRIGGER REFUSE_BOOM BEFORE INSERT ON ZTODOTASK WHEN NEW.ZTITLE = 'Boom' "
+                "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        for (int i = 0; i < 1200; ++i)
+            context.insert(std::make_shared<TodoTask>(QStringLiteral("Task %1").arg(i)));
+        auto boom = std::make_shared<TodoTask>(QStringLiteral("Boom"));
+        context.insert(boom);
+        QVERIFY_THROWS_EXCEPTION(StoreError, context.save());
+        QVERIFY(hasChangeLog(db));
+        Statement rows(db,
+                       "SELECT (SELECT count(*) FROM ZTODOTASK), (SELECT count(*) FROM Z_CHANGE)");
+        QVERIFY(rows.step());
+        QCOMPARE(rows.integer(0), qint64(0));
+        QCOMPARE(rows.integer(1), qint64(0));
+        rows.reset();
+
+        context.remove(boom);
+        context.save();
+        QCOMPARE(context.tasks().size(), size_t(1200));
+        QVERIFY(changedAt(db, TodoTask::entity(), context.tasks().front()->persistentId()));
     }
 };
 

@@ -91,6 +91,26 @@ private slots:
         QCOMPARE(there.tasks().size(), size_t(1));
     }
 
+    // A save of many rows at once (a restore, say) reaches the other device whole: what it
+    // deleted goes, what it added comes.
+    void largeSaveTravelsWhole() {
+        auto a = open("a");
+        auto b = open("b");
+        auto& here = a->mainContext();
+        auto& there = b->mainContext();
+        here.insert(std::make_shared<TodoTask>(QStringLiteral("Replaced")));
+        here.save();
+        QVERIFY(test::waitUntil([&] { return there.tasks().size() == 1; }));
+
+        here.remove(titled(here, "Replaced"));
+        for (int i = 0; i < 1200; ++i)
+            here.insert(std::make_shared<TodoTask>(QStringLiteral("Task %1").arg(i)));
+        here.save();
+        QVERIFY(test::waitUntil([&] { return there.tasks().size() == 1200; }, 15000));
+        QVERIFY(!titled(there, "Replaced"));
+        QVERIFY(titled(there, "Task 1199"));
+    }
+
     void sameLeftoverKeptOnBothDevicesEndsAsTwoRecordsOnBoth() {
         auto a = open("a");
         auto b = open("b");
