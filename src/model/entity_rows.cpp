@@ -239,7 +239,20 @@ qint64 EntityRows::Cursor::version() const {
 }
 
 FieldValue EntityRows::Cursor::value(size_t field) const {
-    return readColumn(*select_, int(field) + rowColumns, entity_.columns[field].type, dates_);
+    const int column = int(field) + rowColumns;
+    const ColumnType type = entity_.columns[field].type;
+    if (type != ColumnType::Date || select_->isNull(column))
+        return readColumn(*select_, column, type, dates_);
+    if (lastDates_.empty()) lastDates_.resize(entity_.columns.size(), {qQNaN(), QDateTime()});
+    auto& [seconds, date] = lastDates_[field];
+    const double read = select_->real(column);
+    if (read == seconds) return date; // never for NaN
+    FieldValue value = readColumn(*select_, column, type, dates_);
+    if (const QDateTime* made = std::get_if<QDateTime>(&value)) {
+        seconds = read;
+        date = *made;
+    }
+    return value;
 }
 
 std::vector<FieldValue> EntityRows::Cursor::values() const {

@@ -78,6 +78,9 @@ public:
         DateReading dates_;
         CachedStatement select_;
         qint64 lastPk_ = 0;
+        // Each date column's last value read and its date: rows in key order often share a
+        // day, and a local date costs a look-up under the C library's time-zone lock.
+        mutable std::vector<std::pair<double, QDateTime>> lastDates_;
     };
 
     Cursor scan(RowSet set = RowSet::all, double cutoff = 0) const {
