@@ -100,7 +100,9 @@ void QuilletApp::startDayJobs() {
     connect(new WindowPhases(mainWindow_), &WindowPhases::phaseChanged, dayJobs_,
             &DayJobs::phaseChanged);
     connect(this, &QuilletApp::containerReplaced, dayJobs_, &DayJobs::setContext);
-    dayJobs_->start(planner->state()); // the launch check and the first reminders
+    // The launch check and the first reminders once the window shows: a due update check
+    // loads the network code, which the first frame need not wait for.
+    afterFirstFrame(mainWindow_, [this, planner] { dayJobs_->start(planner->state()); });
 }
 
 void QuilletApp::showSettings() {
