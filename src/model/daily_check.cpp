@@ -9,7 +9,9 @@ const Entity& DailyCheck::entity() {
 }
 
 // Filled by the store at once: no id to draw or clock to read.
-DailyCheck::DailyCheck(FromStore) : Record(entity(), {QUuid(), QDateTime()}) {}
+DailyCheck::DailyCheck(FromStore row)
+    : Record(entity(), row.values.empty() ? std::vector<FieldValue>{QUuid(), QDateTime()}
+                                          : std::move(row.values)) {}
 
 DailyCheck::DailyCheck(const QUuid& dailyID, const QDateTime& day)
     : Record(entity(), {QUuid::createUuid(), QDateTime::currentDateTime()}) {

@@ -10,8 +10,12 @@ public:
     enum Field { DailyIdField, DayField };
 
     DailyCheck(const QUuid& dailyID, const QDateTime& day);
-    struct FromStore {};
-    explicit DailyCheck(FromStore);
+    // A record as stored: its values, one per column in schema order; with none, every field
+    // at its default.
+    struct FromStore {
+        std::vector<FieldValue> values;
+    };
+    explicit DailyCheck(FromStore row);
 
     static const Entity& entity();
 

@@ -13,8 +13,10 @@ const Entity& DailyTask::entity() {
     return e;
 }
 
-DailyTask::DailyTask(FromStore)
-    : Record(entity(), {QUuid(), QString(), qint64(0), qint64(127), QDateTime()}) {}
+DailyTask::DailyTask(FromStore row)
+    : Record(entity(), row.values.empty() ? std::vector<FieldValue>{QUuid(), QString(), qint64(0),
+                                                                    qint64(127), QDateTime()}
+                                          : std::move(row.values)) {}
 
 DailyTask::DailyTask(const QString& title, qint64 order, const QDateTime& now)
     : Record(entity(), {QUuid::createUuid(), QString(), qint64(0), qint64(127), now}) {

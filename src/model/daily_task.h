@@ -12,8 +12,12 @@ public:
 
     DailyTask(const QString& title = QString(), qint64 order = 0,
               const QDateTime& now = QDateTime::currentDateTime());
-    struct FromStore {};
-    explicit DailyTask(FromStore);
+    // A record as stored: its values, one per column in schema order; with none, every field
+    // at its default.
+    struct FromStore {
+        std::vector<FieldValue> values;
+    };
+    explicit DailyTask(FromStore row);
 
     static const Entity& entity();
 

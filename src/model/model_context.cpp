@@ -216,10 +216,9 @@ void ModelContext::fileChanged() {
 }
 
 template <typename T> std::shared_ptr<T> ModelContext::recordOf(const EntityRows::Cursor& row) {
-    auto record = std::make_shared<T>(typename T::FromStore{});
+    auto record = std::make_shared<T>(typename T::FromStore{row.values()});
     record->pk_ = row.pk();
     record->version_ = row.version();
-    record->values_ = row.values();
     return record;
 }
 
@@ -230,10 +229,9 @@ template <typename T> std::shared_ptr<T> ModelContext::adopt(const EntityRows::C
 }
 
 template <typename T> std::shared_ptr<T> ModelContext::adopt(StoredRow row) {
-    auto record = std::make_shared<T>(typename T::FromStore{});
+    auto record = std::make_shared<T>(typename T::FromStore{std::move(row.values)});
     record->pk_ = row.pk;
     record->version_ = row.version;
-    record->values_ = std::move(row.values);
     record->context_ = this;
     return record;
 }

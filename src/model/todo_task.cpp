@@ -18,8 +18,12 @@ const Entity& TodoTask::entity() {
     return e;
 }
 
-TodoTask::TodoTask(FromStore)
-    : Record(entity(), {QUuid(), QString(), qint64(5), {}, {}, QDateTime(), {}, {}}) {}
+TodoTask::TodoTask(FromStore row)
+    : Record(
+          entity(),
+          row.values.empty()
+              ? std::vector<FieldValue>{QUuid(), QString(), qint64(5), {}, {}, QDateTime(), {}, {}}
+              : std::move(row.values)) {}
 
 TodoTask::TodoTask(const QString& title, qint64 priority, const std::optional<QDateTime>& day,
                    const QDateTime& now)

@@ -23,9 +23,12 @@ public:
     TodoTask(const QString& title = QString(), qint64 priority = 5,
              const std::optional<QDateTime>& day = std::nullopt,
              const QDateTime& now = QDateTime::currentDateTime());
-    // A record as stored: every field at its default, to be filled by the store.
-    struct FromStore {};
-    explicit TodoTask(FromStore);
+    // A record as stored: its values, one per column in schema order; with none, every field
+    // at its default.
+    struct FromStore {
+        std::vector<FieldValue> values;
+    };
+    explicit TodoTask(FromStore row);
 
     static const Entity& entity();
 
