@@ -1,4 +1,7 @@
+#include "model/entity_rows.h"
 #include "model/model_container.h"
+#include "model/sqlite_handle.h"
+#include "model/store_date.h"
 #include "test_support.h"
 
 using namespace quillet;
@@ -40,6 +43,32 @@ private slots:
             QCOMPARE(stored->priority(), task->priority());
             QCOMPARE(stored->isDone(), task->isDone());
         }
+    }
+
+    // Rows read in key order each give their own date, whether the row before held the same
+    // value, none, a text or one out of any calendar's reach.
+    void datesReadInKeyOrderEachComeBackAsStored() {
+        auto container = std::make_unique<ModelContainer>(path());
+        Database& db = container->database();
+        const char* days[] = {"86400",       "86400",    "NULL",  "86400",    "172800.5",
+                              "'not a day'", "172800.5", "1e300", "172800.5", "86400"};
+        for (const char* day : days)
+            db.exec(QByteArray("INSERT INTO ZDAILYCHECK (Z_ENT, Z_OPT, ZDAILYID, ZDAY) VALUES "
+                               "(3, 1, randomblob(16), ") +
+                    day + ")");
+        EntityRows::Cursor row = EntityRows(db, DailyCheck::entity()).scan();
+        for (const char* day : days) {
+            QVERIFY(row.next());
+            const FieldValue read = row.value(1);
+            const QByteArray text(day);
+            const std::optional<QDateTime> expected =
+                text == "NULL" ? std::nullopt : fromStoreSeconds(text.toDouble());
+            if (expected)
+                QCOMPARE(std::get<QDateTime>(read), *expected);
+            else
+                QVERIFY(std::holds_alternative<std::monostate>(read));
+        }
+        QVERIFY(!row.next());
     }
 };
 
