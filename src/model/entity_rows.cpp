@@ -303,8 +303,17 @@ qint64 EntityRows::insert(const std::vector<FieldValue>& values) {
     }
     // The row id of this insert: the triggers' own inserts don't change it once they end.
     const qint64 rowid = sqlite3_last_insert_rowid(db_.handle());
+    if (!keyIsRowId_) {
+        // Z_PK is the row id itself in the tables this program makes: AUTOINCREMENT is allowed
+        // on no other column.
+        int autoincrement = 0;
+        keyIsRowId_ =
+            sqlite3_table_column_metadata(db_.handle(), "main", entity_.table, "Z_PK", nullptr,
+                                          nullptr, nullptr, nullptr, &autoincrement) == SQLITE_OK &&
+            autoincrement;
+    }
+    if (*keyIsRowId_) return rowid;
     {
-        // Z_PK is the row id itself in the tables this program makes.
         CachedStatement keyOfRow = db_.cached(key(entity_, KeyOfRow), [&] {
             return QByteArray("SELECT Z_PK FROM ") + entity_.table + " WHERE rowid = ?";
         });

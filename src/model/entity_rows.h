@@ -103,6 +103,7 @@ private:
     Database& db_;
     const Entity& entity_;
     DateReading dates_;
+    std::optional<bool> keyIsRowId_; // whether Z_PK is the row id, once an insert asked
 };
 
 // A number that changes whenever another connection commits to the file.
