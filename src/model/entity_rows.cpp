@@ -355,14 +355,17 @@ std::optional<qint64> EntityRows::update(qint64 pk, const std::vector<FieldValue
     return version;
 }
 
-void EntityRows::remove(const std::vector<qint64>& pks) {
-    if (pks.empty()) return;
+std::vector<qint64> EntityRows::remove(const std::vector<qint64>& pks) {
+    std::vector<qint64> removed;
+    if (pks.empty()) return removed;
     CachedStatement remove = db_.cached(key(entity_, Remove), [&] {
         return QByteArray("DELETE FROM ") + entity_.table +
-               " WHERE Z_PK IN (SELECT value FROM json_each(?))";
+               " WHERE Z_PK IN (SELECT value FROM json_each(?)) RETURNING Z_PK";
     });
     remove->bind(1, keyArray(pks));
-    remove->step();
+    while (remove->step())
+        removed.push_back(remove->integer(0));
+    return removed;
 }
 
 qint64 dataVersion(Database& db) {

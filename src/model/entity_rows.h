@@ -96,8 +96,8 @@ public:
     // version, or none when the row is gone.
     std::optional<qint64> update(qint64 pk, const std::vector<FieldValue>& values,
                                  FieldMask fields);
-    // Deletes the rows `pks` (those that are there), in one statement.
-    void remove(const std::vector<qint64>& pks);
+    // Deletes the rows `pks` in one statement; returns the keys of those that were there.
+    std::vector<qint64> remove(const std::vector<qint64>& pks);
 
 private:
     Database& db_;

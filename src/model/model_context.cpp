@@ -471,11 +471,11 @@ ModelContext::Written ModelContext::writePending() {
         using T = typename std::decay_t<decltype(table.live)>::value_type::element_type;
         const Entity& entity = T::entity();
         EntityRows rows(db_, entity);
-        rows.remove(table.pendingDeletes);
-        for (qint64 pk : table.pendingDeletes) {
+        // A row another connection deleted meanwhile keeps the time of that deletion.
+        for (qint64 pk : rows.remove(table.pendingDeletes))
             if (bulk) bulk->note(entity, pk);
+        for (qint64 pk : table.pendingDeletes)
             written.summary.deleted.push_back({&entity, pk});
-        }
         for (const auto& record : editedRecords(table)) {
             // A row deleted meanwhile by another connection returns nothing; the next refresh
             // drops the record.

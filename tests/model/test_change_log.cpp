@@ -201,19 +201,30 @@ private slots:
         ModelContext& context = container->mainContext();
         Database& db = container->database();
         std::vector<TaskPtr> kept;
-        for (const char* title : {"Deleted", "Edited", "Untouched"}) {
+        for (const char* title : {"Deleted", "Edited", "Untouched", "Deleted elsewhere"}) {
             kept.push_back(std::make_shared<TodoTask>(QString::fromLatin1(title)));
             context.insert(kept.back());
         }
         context.save();
         const qint64 deleted = kept[0]->persistentId(), untouched = kept[2]->persistentId();
+        const qint64 deletedElsewhere = kept[3]->persistentId();
         const std::optional<qint64> untouchedAt = changedAt(db, TodoTask::entity(), untouched);
         auto other = std::make_unique<ModelContainer>(path()); // another program's view
-        QCOMPARE(other->mainContext().tasks().size(), size_t(3));
+        QCOMPARE(other->mainContext().tasks().size(), size_t(4));
+        { // another program deletes one row first: the large save deletes it again
+            Database program(path(), Database::Mode::ReadWrite);
+            Statement remove(program, "DELETE FROM ZTODOTASK WHERE Z_PK = ?");
+            remove.bind(1, deletedElsewhere);
+            remove.step();
+        }
+        const std::optional<qint64> deletedElsewhereAt =
+            changedAt(db, TodoTask::entity(), deletedElsewhere);
+        QVERIFY(deletedElsewhereAt);
         const qint64 numberBefore = highestNumber(db);
 
         QTest::qWait(20);
         context.remove(kept[0]);
+        context.remove(kept[3]);
         kept[1]->setTitle(QStringLiteral("Edited, and saved with many"));
         std::vector<TaskPtr> added;
         for (int i = 0; i < 1200; ++i) {
@@ -232,6 +243,8 @@ private slots:
         for (const TaskPtr& task : added)
             QVERIFY(inside(changedAt(db, TodoTask::entity(), task->persistentId()), before, after));
         QCOMPARE(changedAt(db, TodoTask::entity(), untouched), untouchedAt);
+        // The earlier deletion keeps its time: this save deleted nothing there.
+        QCOMPARE(changedAt(db, TodoTask::entity(), deletedElsewhere), deletedElsewhereAt);
         Statement numbers(db, "SELECT count(*), count(DISTINCT ZSEQ) FROM Z_CHANGE WHERE ZSEQ > ?");
         numbers.bind(1, numberBefore);
         QVERIFY(numbers.step());
