@@ -69,6 +69,21 @@ CachedStatement highestNumbered(Database& db) {
 // Tells apart this file's cached statements of each entity.
 const char highestKeyTag = 0;
 
+// Drops every trigger of the log that is there.
+void dropTriggers(Database& db) {
+    for (const Entity* entity : entities())
+        for (const auto& [event, row] : events())
+            db.exec(
+                QByteArray("DROP TRIGGER IF EXISTS " + triggerName(*entity, event)).constData());
+}
+
+// Makes every trigger of the log that is missing.
+void makeTriggers(Database& db) {
+    for (const Entity* entity : entities())
+        for (const auto& [event, row] : events())
+            db.exec(trigger(*entity, event, row).constData());
+}
+
 } // namespace
 
 bool hasChangeLog(Database& db) {
@@ -88,10 +103,7 @@ void prepareChangeLog(Database& db) {
     const bool hasNumbers = numbered.step() && numbered.integer(0) > 0;
     numbered.reset();
     if (exists && !hasNumbers) {
-        for (const Entity* entity : entities())
-            for (const auto& [event, row] : events())
-                db.exec(QByteArray("DROP TRIGGER IF EXISTS " + triggerName(*entity, event))
-                            .constData());
+        dropTriggers(db);
         db.exec("ALTER TABLE Z_CHANGE RENAME TO Z_CHANGE_EARLIER");
     }
     // A time let go of is NULL; the row keeps its number.
@@ -102,6 +114,7 @@ void prepareChangeLog(Database& db) {
                 "FROM Z_CHANGE_EARLIER; DROP TABLE Z_CHANGE_EARLIER");
     db.exec("DROP TABLE IF EXISTS Z_CHANGEORDER;"
             "CREATE INDEX IF NOT EXISTS Z_CHANGE_ZSEQ ON Z_CHANGE (ZSEQ)");
+    // An earlier build's triggers only stamp: they make way for ones that also number.
     for (const Entity* entity : entities()) {
         for (const auto& [event, row] : events()) {
             const QByteArray name = triggerName(*entity, event);
@@ -111,16 +124,13 @@ void prepareChangeLog(Database& db) {
             const bool replace = earlier.step();
             earlier.reset();
             if (replace) db.exec(QByteArray("DROP TRIGGER " + name).constData());
-            db.exec(trigger(*entity, event, row).constData());
         }
     }
+    makeTriggers(db);
 }
 
 BulkChangeLog::BulkChangeLog(Database& db) : db_(db) {
-    for (const Entity* entity : entities())
-        for (const auto& [event, row] : events())
-            db_.exec(
-                QByteArray("DROP TRIGGER IF EXISTS " + triggerName(*entity, event)).constData());
+    dropTriggers(db_);
 }
 
 void BulkChangeLog::note(const Entity& entity, qint64 pk) {
@@ -152,9 +162,7 @@ void BulkChangeLog::write() {
         stamp.reset();
         number += qint64(rows.size());
     }
-    for (const Entity* entity : entities())
-        for (const auto& [event, row] : events())
-            db_.exec(trigger(*entity, event, row).constData());
+    makeTriggers(db_);
 }
 
 std::optional<qint64> changedAt(Database& db, const Entity& entity, qint64 pk) {

@@ -42,7 +42,7 @@ template <typename List> auto unsavedBegin(List& live) {
 // setting the log's triggers aside costs more than they do.
 constexpr size_t bulkWriteRows = 1000;
 
-// At least the row writes a save of `table` makes (edits counted once per edit).
+// About the row writes a save of `table` makes (a record edited again later counts again).
 template <typename Table> size_t pendingWrites(const Table& table) {
     return table.pendingDeletes.size() + table.touched.size() +
            size_t(table.live.end() - unsavedBegin(table.live));
