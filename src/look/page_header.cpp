@@ -1,5 +1,6 @@
 #include "look/page_header.h"
 #include "look/palette.h"
+#include "look/rolling_label.h"
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -8,7 +9,7 @@ namespace quillet {
 
 PageHeader::PageHeader(const QString& title, const QString& subtitle, QWidget* trailing,
                        QWidget* parent)
-    : QWidget(parent), title_(new QLabel(title)), subtitle_(new QLabel(subtitle)) {
+    : QWidget(parent), title_(new QLabel(title)), subtitle_(new RollingLabel(subtitle)) {
     title_->setTextFormat(Qt::PlainText);
     subtitle_->setTextFormat(Qt::PlainText);
     QFont titleFont = title_->font();

@@ -5,6 +5,8 @@ class QLabel;
 
 namespace quillet {
 
+class RollingLabel;
+
 // The page header of every tab: a large title, a subtitle and optional controls at the right.
 class PageHeader : public QWidget {
     Q_OBJECT
@@ -19,7 +21,7 @@ public:
 
 private:
     QLabel* title_;
-    QLabel* subtitle_;
+    RollingLabel* subtitle_;
 };
 
 } // namespace quillet

@@ -2,6 +2,7 @@
 #include "look/hint.h"
 #include "look/palette.h"
 #include "look/priority_tint.h"
+#include "look/rolling_label.h"
 #include "look/tabular_digits.h"
 #include "model/calendar.h"
 #include "model/week_rules.h"
@@ -206,7 +207,7 @@ void QuickAdd::buildCard() {
     legend->addWidget(new Hint(QStringLiteral("↑↓"), QStringLiteral("Priority")));
     legend->addWidget(new Hint(QStringLiteral("!8"), QStringLiteral("Priority while typing")));
     legend->addStretch(1);
-    counter_ = new QLabel;
+    counter_ = new RollingLabel;
     QFont counterFont = counter_->font();
     counterFont.setPixelSize(11);
     counterFont.setWeight(QFont::Medium);

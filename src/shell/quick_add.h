@@ -1,4 +1,5 @@
 #pragma once
+#include "look/rolling_label.h"
 #include "look/soft_shadow.h"
 #include "shell/quick_add_parse.h"
 #include <QDateTime>
@@ -62,7 +63,7 @@ private:
     SoftShadow cardShadow_; // drawn under the card by the panel itself
     QLineEdit* field_ = nullptr;
     QComboBox* dayMenu_ = nullptr;
-    QLabel* counter_ = nullptr;
+    RollingLabel* counter_ = nullptr;
     std::vector<QPushButton*> chips_;
     std::vector<std::optional<QDateTime>> dayValues_;
 };

@@ -1,12 +1,13 @@
 #include "views/insight/stat.h"
 #include "look/palette.h"
+#include "look/rolling_label.h"
 #include "look/text_style.h"
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace quillet {
 
-Stat::Stat(QWidget* parent) : QWidget(parent), value_(new QLabel), label_(new QLabel) {
+Stat::Stat(QWidget* parent) : QWidget(parent), value_(new RollingLabel), label_(new QLabel) {
     value_->setTextFormat(Qt::PlainText);
     label_->setTextFormat(Qt::PlainText);
     value_->setFont(textFont(TextStyle::title2, QFont::DemiBold));

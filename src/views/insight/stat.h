@@ -5,6 +5,8 @@ class QLabel;
 
 namespace quillet {
 
+class RollingLabel;
+
 // One number of the statistics grid over its caption.
 class Stat : public QWidget {
     Q_OBJECT
@@ -16,7 +18,7 @@ public:
     QString label() const;
 
 private:
-    QLabel* value_;
+    RollingLabel* value_;
     QLabel* label_;
 };
 

@@ -1,6 +1,7 @@
 #include "views/plan/priority_picker.h"
 #include "look/palette.h"
 #include "look/priority_tint.h"
+#include "look/rolling_label.h"
 #include "look/tabular_digits.h"
 #include "look/text_style.h"
 #include <QHBoxLayout>
@@ -12,7 +13,7 @@ namespace quillet {
 
 PriorityPicker::PriorityPicker(int priority, QWidget* parent)
     : QWidget(parent), priority_(priority), label_(new QLabel(QStringLiteral("Priority"), this)),
-      slider_(new QSlider(Qt::Horizontal, this)), number_(new QLabel(this)) {
+      slider_(new QSlider(Qt::Horizontal, this)), number_(new RollingLabel(QString(), this)) {
     label_->setTextFormat(Qt::PlainText);
     label_->setFont(textFont(TextStyle::subheadline));
     slider_->setRange(1, 10);

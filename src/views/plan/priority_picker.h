@@ -6,6 +6,8 @@ class QSlider;
 
 namespace quillet {
 
+class RollingLabel;
+
 // The "Priority" row: a label, a slider over 1 … 10 and the number in the priority's tint. It
 // edits the priority its owner binds to it: priorityChanged reports every new value, whether
 // the slider or setPriority wrote it.
@@ -33,7 +35,7 @@ private:
     int priority_;
     QLabel* label_;
     QSlider* slider_;
-    QLabel* number_;
+    RollingLabel* number_;
 };
 
 } // namespace quillet

@@ -1,6 +1,7 @@
 #include "views/plan/review_view.h"
 #include "look/painting.h"
 #include "look/palette.h"
+#include "look/rolling_label.h"
 #include "look/smooth_spring.h"
 #include "look/soft_shadow.h"
 #include "look/text_style.h"
@@ -307,11 +308,11 @@ private:
 
 ReviewView::ReviewView(ModelContext& context, QWidget* parent)
     : QWidget(parent), context_(&context), dayLine_(new QLabel(this)),
-      title_(new QLabel(QStringLiteral("A new week"), this)), summary_(new QLabel(this)),
-      stack_(new CardStack(this)),
+      title_(new QLabel(QStringLiteral("A new week"), this)),
+      summary_(new RollingLabel(QString(), this)), stack_(new CardStack(this)),
       footerHint_(new QLabel(QStringLiteral("Swipe right to keep, left to let go"), this)),
       letGoAll_(new QPushButton(this)) {
-    for (QLabel* label : {dayLine_, title_, summary_, footerHint_})
+    for (QLabel* label : {dayLine_, title_, static_cast<QLabel*>(summary_), footerHint_})
         label->setTextFormat(Qt::PlainText);
     dayLine_->setFont(textFont(TextStyle::subheadline, QFont::Medium));
     title_->setFont(textFont(TextStyle::largeTitle, QFont::Bold));

@@ -10,6 +10,8 @@ class QPushButton;
 
 namespace quillet {
 
+class RollingLabel;
+
 class ReviewCard;
 class CardStack;
 
@@ -66,7 +68,7 @@ private:
     int total_ = 0;
     QLabel* dayLine_;
     QLabel* title_;
-    QLabel* summary_;
+    RollingLabel* summary_;
     CardStack* stack_;
     QLabel* footerHint_;
     QPushButton* letGoAll_;
