@@ -1,5 +1,6 @@
 // The shared look: palette values per appearance, the appearance to start in, and the sizes
 // of the page header and the key hint.
+#include "look/command_menu.h"
 #include "look/hint.h"
 #include "look/page_header.h"
 #include "look/palette.h"
@@ -54,6 +55,41 @@ private slots:
         Palette::startFromApplicationPalette();
         QCOMPARE(Palette::isDark(), dark);
         QCOMPARE(qApp->palette().color(QPalette::Window), Palette::background());
+    }
+
+    void destructiveCommandsAreDrawnInTheDestructiveColour_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void destructiveCommandsAreDrawnInTheDestructiveColour() {
+        QFETCH(bool, dark);
+        Palette::setDark(dark);
+        CommandMenu menu;
+        QAction* edit = menu.addAction(QStringLiteral("Edit…"));
+        QAction* remove = menu.addAction(QStringLiteral("Delete"));
+        CommandMenu::markDestructive(remove);
+        menu.popup(QPoint(0, 0));
+        QVERIFY(QTest::qWaitForWindowExposed(&menu));
+        const QImage image = menu.grab().toImage();
+        const QColor red = destructiveColor();
+        // How many pixels of an item's row are close to the destructive colour.
+        auto reddish = [&](QAction* action) {
+            const QRect row = menu.actionGeometry(action) & image.rect();
+            int count = 0;
+            for (int y = row.top(); y <= row.bottom(); ++y)
+                for (int x = row.left(); x <= row.right(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    if (std::abs(c.red() - red.red()) < 40 &&
+                        std::abs(c.green() - red.green()) < 40 &&
+                        std::abs(c.blue() - red.blue()) < 40)
+                        ++count;
+                }
+            return count;
+        };
+        QVERIFY(reddish(remove) > 10);
+        QCOMPARE(reddish(edit), 0);
+        menu.close();
     }
 
     void tabularDigitsKeepSizeAndWeight_data() {

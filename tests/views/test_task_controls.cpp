@@ -1,5 +1,6 @@
 // The shared task controls: the task menu's items and actions, the priority tint, the check
 // circle's hit area, the badge and the priority slider.
+#include "look/command_menu.h"
 #include "look/palette.h"
 #include "look/priority_tint.h"
 #include "model/calendar.h"
@@ -157,6 +158,11 @@ private slots:
         QVERIFY(priority);
         QCOMPARE(priority->title(), QStringLiteral("Priority"));
         QCOMPARE(priority->actions().size(), 10);
+        // "Delete" is drawn as the destructive command, in a menu that draws it so.
+        QVERIFY(qobject_cast<CommandMenu*>(menu.data()));
+        QCOMPARE(actions.last()->text(), QStringLiteral("Delete"));
+        QVERIFY(CommandMenu::isDestructive(actions.last()));
+        QVERIFY(!CommandMenu::isDestructive(actions.at(0)));
         // The menu outlives the value it was made from.
         priority->actions().at(0)->trigger();
         QCOMPARE(task->priority(), 10);

@@ -1,4 +1,5 @@
 #include "views/insight/all_dailies.h"
+#include "look/command_menu.h"
 #include "look/palette.h"
 #include "look/text_style.h"
 #include "model/daily_rules.h"
@@ -6,9 +7,9 @@
 #include "views/insight/daily_editor.h"
 #include "views/insight/daily_glyphs.h"
 #include "views/insight/row_list.h"
-#include "views/plan/sheet_bar.h"
 #include "views/insight/sheet_presenter.h"
 #include "views/insight/sheet_section.h"
+#include "views/plan/sheet_bar.h"
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -63,7 +64,8 @@ private:
 } // namespace
 
 AllDailies::AllDailies(ModelContext& context, QWidget* parent)
-    : QWidget(parent), context_(&context), done_(quillet::doneButton([this] { emit dismissRequested(); })),
+    : QWidget(parent), context_(&context),
+      done_(quillet::doneButton([this] { emit dismissRequested(); })),
       bar_(new SheetBar(QStringLiteral("All Dailies"), nullptr, done_)),
       list_(new RowList(RowList::SelectionMode::single)),
       empty_(new QLabel(QStringLiteral("No dailies yet."))) {
@@ -191,14 +193,14 @@ void AllDailies::move(const std::set<int>& fromOffsets, int toOffset) {
 QMenu* AllDailies::contextMenu(const QUuid& id, QWidget* parent) {
     const DailyPtr daily = dailyWithId(id);
     if (!daily) return nullptr;
-    auto* menu = new QMenu(parent);
+    auto* menu = new CommandMenu(parent);
     connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
     connect(menu->addAction(QStringLiteral("Edit…")), &QAction::triggered, this,
             [this, daily] { edit(daily); });
     QAction* remove =
         menu->addAction(dailyGlyphIcon(DailyGlyph::trash, buttonGlyphSize, destructiveColor()),
                         QStringLiteral("Delete"));
-    remove->setProperty("destructive", true);
+    CommandMenu::markDestructive(remove);
     connect(remove, &QAction::triggered, this, [this, daily] { this->remove(daily); });
     return menu;
 }

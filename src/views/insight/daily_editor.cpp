@@ -1,11 +1,12 @@
 #include "views/insight/daily_editor.h"
+#include "look/command_menu.h"
 #include "look/palette.h"
 #include "look/text_style.h"
 #include "model/daily_rules.h"
 #include "views/insight/daily_glyphs.h"
-#include "views/plan/sheet_bar.h"
 #include "views/insight/sheet_section.h"
 #include "views/insight/weekday_chips.h"
+#include "views/plan/sheet_bar.h"
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>

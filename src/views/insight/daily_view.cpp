@@ -1,4 +1,5 @@
 #include "views/insight/daily_view.h"
+#include "look/command_menu.h"
 #include "look/hint.h"
 #include "look/page_header.h"
 #include "look/palette.h"
@@ -308,7 +309,7 @@ void DailyView::playBloomIfAllDone(qint64 before, qint64 now) {
 
 QMenu* DailyView::contextMenu(const QSet<QUuid>& ids, QWidget* parent) {
     const DailyList selected = selectedDailies(ids);
-    auto* menu = new QMenu(parent);
+    auto* menu = new CommandMenu(parent);
     connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
     if (selected.size() == 1) {
         const DailyPtr daily = selected.front();
@@ -323,7 +324,7 @@ QMenu* DailyView::contextMenu(const QSet<QUuid>& ids, QWidget* parent) {
     QAction* remove =
         menu->addAction(dailyGlyphIcon(DailyGlyph::trash, buttonGlyphSize, destructiveColor()),
                         QStringLiteral("Delete"));
-    remove->setProperty("destructive", true);
+    CommandMenu::markDestructive(remove);
     connect(remove, &QAction::triggered, this, [this, selected] {
         this->remove(selected);
         list_->clearSelection();

@@ -23,8 +23,4 @@ void SheetSection::paintEvent(QPaintEvent*) {
     p.drawPath(path);
 }
 
-QColor destructiveColor() {
-    return Palette::isDark() ? QColor(255, 69, 58) : QColor(215, 48, 39);
-}
-
 } // namespace quillet

@@ -14,7 +14,4 @@ protected:
     void paintEvent(QPaintEvent*) override;
 };
 
-// The colour of destructive commands ("Delete Daily"), in the current appearance.
-QColor destructiveColor();
-
 } // namespace quillet

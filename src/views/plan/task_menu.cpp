@@ -1,4 +1,5 @@
 #include "views/plan/task_menu.h"
+#include "look/command_menu.h"
 #include "model/calendar.h"
 #include "model/store_toggles.h"
 #include "model/week_rules.h"
@@ -118,16 +119,16 @@ void TaskMenu::remove() {
 }
 
 namespace {
-void addItems(QMenu* menu, const std::vector<TaskMenuItem>& items,
+void addItems(CommandMenu* menu, const std::vector<TaskMenuItem>& items,
               const std::shared_ptr<TaskMenu>& owner) {
     for (const TaskMenuItem& item : items) {
         if (item.isDivider()) {
             menu->addSeparator();
         } else if (item.isSubmenu()) {
-            addItems(menu->addMenu(item.title), item.submenu, owner);
+            addItems(menu->addSubmenu(item.title), item.submenu, owner);
         } else {
             QAction* action = menu->addAction(item.title);
-            action->setProperty("destructive", item.destructive);
+            CommandMenu::markDestructive(action, item.destructive);
             QObject::connect(action, &QAction::triggered, menu,
                              [owner, item] { owner->perform(item); });
         }
@@ -136,7 +137,7 @@ void addItems(QMenu* menu, const std::vector<TaskMenuItem>& items,
 } // namespace
 
 QMenu* TaskMenu::makeMenu(QWidget* parent) const {
-    auto* menu = new QMenu(parent);
+    auto* menu = new CommandMenu(parent);
     // Gone once closed; an action chosen in it has already run by the time the deletion does.
     QObject::connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
     // The menu's actions outlive this value: they share a copy of it.
