@@ -2,6 +2,7 @@
 #include "look/fade_in.h"
 #include "look/fade_out.h"
 #include "look/palette.h"
+#include "look/scale_fade.h"
 #include "model/settings.h"
 #include "model/week_rules.h"
 #include "presentation/planner.h"
@@ -18,6 +19,7 @@ namespace quillet {
 namespace {
 // The tab switch's cross-fade (spring response 0.25 s, critically damped).
 constexpr int pageFadeMs = 250;
+constexpr qreal pageStartScale = 0.99;
 // The quick-add panel's fade in and out (spring response 0.2 s).
 constexpr int panelFadeMs = 200;
 } // namespace
@@ -87,7 +89,8 @@ void WindowShell::setTab(Tab tab) {
     tab_ = tab;
     Settings::shared().setTab(rawValue(tab));
     showPage();
-    fadeIn(page_, pageFadeMs); // the new page replaces the old one at once
+    // The new page replaces the old one at once; its drawing grows in from just smaller.
+    scaleFadeIn(page_, pageStartScale, pageFadeMs);
     updateDock();
     emit focusedValuesChanged();
 }
