@@ -1,7 +1,7 @@
 #include "presentation/overview_figures.h"
 #include "model/planning.h"
 #include "model/week_rules.h"
-#include <QLocale>
+#include "presentation/locale_text.h"
 #include <cmath>
 
 namespace quillet {
@@ -53,28 +53,11 @@ QString deltaText(const WeekStats& shown, const WeekStats& previous) {
 QString weekTitle(int offset, const DateInterval& week) {
     if (offset == 0) return QStringLiteral("This week");
     if (offset == -1) return QStringLiteral("Last week");
-    return QStringLiteral("Week of ") + monthDayText(week.start);
+    return QStringLiteral("Week of ") + dateText(localDate(week.start), DateParts::shortMonthDay);
 }
 
 QString weekRangeText(const DateInterval& week) {
-    return monthDayText(week.start) + QStringLiteral(" ") + enDash + QStringLiteral(" ") +
-           monthDayText(addDays(week.end, -1));
-}
-
-QString monthDayText(const QDateTime& day) {
-    const QLocale locale;
-    // The locale's short date tells whether the day comes before the month.
-    const QString shortFormat = locale.dateFormat(QLocale::ShortFormat);
-    const qsizetype dayAt = shortFormat.indexOf(QLatin1Char('d'));
-    const qsizetype monthAt = shortFormat.indexOf(QLatin1Char('M'));
-    const bool dayFirst = dayAt >= 0 && monthAt >= 0 && dayAt < monthAt;
-    return locale.toString(localDate(day),
-                           dayFirst ? QStringLiteral("d MMM") : QStringLiteral("MMM d"));
-}
-
-QString percentText(double progress) {
-    const QLocale locale;
-    return locale.toString(qRound(progress * 100)) + locale.percent();
+    return weekRangeText(week, DateParts::shortMonthDay);
 }
 
 QString countText(const WeekStats& stats) {
@@ -84,7 +67,7 @@ QString countText(const WeekStats& stats) {
 
 QString averagePriorityText(const WeekStats& stats) {
     if (stats.finished == 0) return enDash;
-    return QLocale().toString(stats.avgPriority, 'f', 1);
+    return decimalText(stats.avgPriority, 1);
 }
 
 QString streakLabel(qint64 current) {

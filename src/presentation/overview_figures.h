@@ -48,15 +48,11 @@ OverviewFigures overviewFigures(const TaskList& tasks, const QDateTime& today, i
 // The change in finished tasks against the week before: "–" when that week planned nothing,
 // "+2" for more, "0" for the same, "-2" for fewer.
 QString deltaText(const WeekStats& shown, const WeekStats& previous);
-// "This week", "Last week", else "Week of " and the week's start ("Week of Feb 15").
+// "This week", "Last week", else "Week of " and the week's start, abbreviated month and day in
+// the user's locale ("Week of Feb 15", "Week of 15. Feb.").
 QString weekTitle(int offset, const DateInterval& week);
-// The seven days of the week: "Mar 1 – Mar 7".
+// The seven days of the week as abbreviated month and day: "Mar 1 – Mar 7".
 QString weekRangeText(const DateInterval& week);
-// A day as abbreviated month and day in the user's locale ("Mar 1"; "1 Mar" where the day
-// comes first).
-QString monthDayText(const QDateTime& day);
-// The progress as a whole percentage in the user's locale ("67%").
-QString percentText(double progress);
 // "3 of 5 tasks" (finished of planned).
 QString countText(const WeekStats& stats);
 // The average priority of the finished tasks with one fraction digit in the user's locale

@@ -1,7 +1,7 @@
 #include "presentation/task_sheet_rules.h"
 #include "model/calendar.h"
 #include "model/planning.h"
-#include "presentation/date_text.h"
+#include "presentation/locale_text.h"
 
 namespace quillet {
 
@@ -15,7 +15,7 @@ DayList editorDayOptions(const TodoTask& task, const QDateTime& today, int weekS
 }
 
 QString dayPickerLabel(const QDateTime& day, const QDateTime& today, const QString& todayText) {
-    return sameInstant(day, today) ? todayText : weekdayName(day);
+    return sameInstant(day, today) ? todayText : dateText(localDate(day), DateParts::weekday);
 }
 
 void fillEmptyTitle(TodoTask& task) {

@@ -3,7 +3,7 @@
 #include "model/model_context.h"
 #include "model/planning.h"
 #include "model/week_rules.h"
-#include "presentation/date_text.h"
+#include "presentation/locale_text.h"
 #include <unordered_set>
 
 namespace quillet {
@@ -23,11 +23,11 @@ TodayParts todayParts(const TaskList& all, const QDateTime& today) {
 }
 
 QString todayTitle(const QDateTime& today) {
-    return weekdayName(today);
+    return dateText(localDate(today), DateParts::weekday);
 }
 
 QString todaySubtitle(const QDateTime& today, qsizetype done, qsizetype total) {
-    const QString date = monthDayText(localDate(today));
+    const QString date = dateText(localDate(today), DateParts::monthDay);
     if (total == 0) return date;
     if (done == total)
         return date + QStringLiteral(" · All ") + QString::number(total) + QStringLiteral(" done");

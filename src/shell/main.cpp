@@ -1,5 +1,6 @@
 #include "model/local_zone.h"
 #include "model/store_preload.h"
+#include "presentation/locale_text.h"
 #include "shell/desktop_appearance.h"
 #include "shell/quillet_app.h"
 #include "shell/quit_on_signals.h"
@@ -16,6 +17,9 @@ int main(int argc, char** argv) {
     // The store's recent rows are read on a thread while the application connects to the
     // display; the store opens from them.
     quillet::StorePreload preload(quillet::storeURL());
+    // The locale's date formats take some milliseconds to make and the first page's header
+    // needs them; they are made on a thread while the application starts.
+    std::thread localeTexts(quillet::prepareLocaleTexts, quillet::icuLocaleId(QLocale()));
     QApplication app(argc, argv);
     // Reading the system's font list is a good part of a start; it runs on a thread of its own
     // while the store opens, and the window's first text finds it read.
@@ -30,5 +34,6 @@ int main(int argc, char** argv) {
     quillet.enableAutomaticUpdateChecks();
     quillet.showMainWindow();
     fontList.join(); // long done: the window has laid out its text
+    localeTexts.join();
     return app.exec();
 }

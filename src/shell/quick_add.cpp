@@ -6,6 +6,7 @@
 #include "look/tabular_digits.h"
 #include "model/calendar.h"
 #include "model/week_rules.h"
+#include "presentation/locale_text.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -176,8 +177,7 @@ void QuickAdd::buildCard() {
     dayValues_.push_back(std::nullopt); // the separator's row
     for (const QDateTime& d : remainingWorkDays(today_, weekStart_)) {
         const QString label = sameInstant(d, today_) ? QStringLiteral("Today")
-                                                     : QLocale().dayName(localDate(d).dayOfWeek(),
-                                                                         QLocale::LongFormat);
+                                                     : dateText(localDate(d), DateParts::weekday);
         dayMenu_->addItem(label);
         dayValues_.push_back(d);
     }

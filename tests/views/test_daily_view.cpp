@@ -97,10 +97,13 @@ private slots:
         store.close();
     }
 
-    void monthDayFollowsTheLocale() {
-        QCOMPARE(monthDayText(QDate(2024, 3, 13)), QStringLiteral("March 13"));
+    void subtitleDateFollowsTheLocale() {
+        const QDate day(2024, 3, 13);
+        QCOMPARE(dailySubtitle(day, {}),
+                 QStringLiteral("March 13 · Add something you want to do every day"));
         test::LocaleScope german(QLocale(QLocale::German, QLocale::Germany));
-        QCOMPARE(monthDayText(QDate(2024, 3, 13)), QStringLiteral("13. März"));
+        QCOMPARE(dailySubtitle(day, {}),
+                 QStringLiteral("13. März · Add something you want to do every day"));
     }
 
     void subtitleAndBarFollowTheDay_data() {

@@ -402,7 +402,7 @@ private slots:
         OverviewView page;
         page.setState(state(), context());
         QCOMPARE(page.stat(0, 0)->value(), QStringLiteral("6,5"));
-        QCOMPARE(page.switcher()->rangeText(), QStringLiteral("10 März – 16 März"));
+        QCOMPARE(page.switcher()->rangeText(), QStringLiteral("10. März – 16. März"));
     }
 
     void chartFollowsTheAppearance() {

@@ -6,7 +6,6 @@
 #include "look/palette.h"
 #include "look/progress_line.h"
 #include "page_fixture.h"
-#include "presentation/date_text.h"
 #include "presentation/today_rules.h"
 #include "test_support.h"
 #include "views/plan/all_done.h"
@@ -539,20 +538,6 @@ private slots:
         fixture.render();
         QVERIFY(view()->allDone());
         QCOMPARE(view()->allDone()->streak(), qint64(2));
-    }
-
-    void monthAndDayFollowTheLocale_data() {
-        QTest::addColumn<QLocale>("locale");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates) << "December 15";
-        QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany) << "15. Dezember";
-        QTest::newRow("fr_FR") << QLocale(QLocale::French, QLocale::France) << "15 décembre";
-        QTest::newRow("ja_JP") << QLocale(QLocale::Japanese, QLocale::Japan) << "12月15日";
-    }
-    void monthAndDayFollowTheLocale() {
-        QFETCH(QLocale, locale);
-        QFETCH(QString, text);
-        QCOMPARE(monthDayText(QDate(2024, 12, 15), locale), text);
     }
 };
 

@@ -69,6 +69,12 @@ private slots:
         // Across a change to summer time the last day is still the seventh.
         QCOMPARE(boardRangeText(weekInterval(day("2026-03-30"), 1)),
                  QStringLiteral("March 29 \u2013 April 4"));
+        // The locale orders and punctuates the day and month.
+        const QLocale english;
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        const QString german = boardRangeText(weekInterval(day("2026-03-04"), 1));
+        QLocale::setDefault(english);
+        QCOMPARE(german, QStringLiteral("1. März \u2013 7. März"));
     }
 
     void countsAndEmptyTexts() {

@@ -1,6 +1,7 @@
 #include "views/insight/by_day_chart.h"
 #include "look/palette.h"
 #include "look/text_style.h"
+#include "presentation/locale_text.h"
 #include "views/insight/tween.h"
 #include <QBarCategoryAxis>
 #include <QBarSet>
@@ -9,7 +10,6 @@
 #include <QGraphicsLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPainter>
 #include <QStackedBarSeries>
 #include <QVBoxLayout>
@@ -59,7 +59,7 @@ private:
 };
 
 QString weekdayName(const QDateTime& day) {
-    return QLocale().dayName(localDate(day).dayOfWeek(), QLocale::ShortFormat);
+    return dateText(localDate(day), DateParts::shortWeekday);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "views/insight/completion_card.h"
 #include "look/palette.h"
 #include "look/text_style.h"
+#include "presentation/locale_text.h"
 #include "presentation/overview_figures.h"
 #include "views/insight/ring.h"
 #include "views/insight/tween.h"

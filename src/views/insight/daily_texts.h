@@ -4,9 +4,6 @@
 
 namespace quillet {
 
-// The day as the locale writes a month's full name and the day number ("March 13").
-QString monthDayText(const QDate& date);
-
 // What the Daily tab's subtitle is made from.
 struct DailySummary {
     bool anyDailies = false; // whether any daily exists at all

@@ -2,12 +2,12 @@
 #include "look/palette.h"
 #include "look/tabular_digits.h"
 #include "look/text_style.h"
+#include "presentation/locale_text.h"
 #include "views/plan/week_board.h"
 #include <QDragEnterEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
@@ -185,11 +185,11 @@ QWidget* DayColumn::makeHeader(const TaskList& tasks) {
         const QDate date = localDate(*day_);
         QFont weekdayFont = textFont(TextStyle::subheadline, QFont::DemiBold);
         weekdayFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
-        auto* weekday = label(QLocale().dayName(date.dayOfWeek(), QLocale::ShortFormat).toUpper(),
-                              weekdayFont, header);
+        auto* weekday =
+            label(dateText(date, DateParts::shortWeekday).toUpper(), weekdayFont, header);
         QFont numberFont = tabular(textFont(TextStyle::body, QFont::Bold));
         numberFont.setPixelSize(22);
-        auto* number = label(QString::number(date.day()), numberFont, header);
+        auto* number = label(dateText(date, DateParts::dayOfMonth), numberFont, header);
         Palette::follow(weekday, [weekday, number, today] {
             setColor(weekday, today ? Palette::accent() : Palette::inkSecondary());
             setColor(number, today ? Palette::accent() : Palette::ink());

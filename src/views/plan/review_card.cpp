@@ -4,10 +4,10 @@
 #include "look/smooth_spring.h"
 #include "look/text_style.h"
 #include "model/calendar.h"
+#include "presentation/locale_text.h"
 #include "views/plan/priority_picker.h"
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -43,8 +43,7 @@ SwipeOutcome swipeOutcome(qreal width) {
 QString ReviewCard::origin(const TodoTask& task) {
     const auto day = task.day();
     if (!day) return QStringLiteral("Never got planned");
-    return QStringLiteral("From last ") +
-           QLocale().dayName(localDate(*day).dayOfWeek(), QLocale::LongFormat);
+    return QStringLiteral("From last ") + dateText(localDate(*day), DateParts::weekday);
 }
 
 ReviewCard::ReviewCard(TaskPtr task, int depth, const QString& position,

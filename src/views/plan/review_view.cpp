@@ -7,6 +7,7 @@
 #include "look/text_style.h"
 #include "model/calendar.h"
 #include "model/planning.h"
+#include "presentation/locale_text.h"
 #include "views/plan/review_card.h"
 #include <QAbstractButton>
 #include <QAbstractSlider>
@@ -16,7 +17,6 @@
 #include <QGraphicsView>
 #include <QHideEvent>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -393,8 +393,7 @@ QString ReviewView::letGoAllTitle(size_t leftovers) {
 
 QString ReviewView::dayLine() const {
     if (!today_.isValid()) return QString();
-    return QLocale().dayName(localDate(today_).dayOfWeek(), QLocale::LongFormat) +
-           QStringLiteral(" · Planning day");
+    return dateText(localDate(today_), DateParts::weekday) + QStringLiteral(" · Planning day");
 }
 
 QString ReviewView::summary() const {

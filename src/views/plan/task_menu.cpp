@@ -3,7 +3,7 @@
 #include "model/calendar.h"
 #include "model/store_toggles.h"
 #include "model/week_rules.h"
-#include <QLocale>
+#include "presentation/locale_text.h"
 #include <QMenu>
 
 namespace quillet {
@@ -39,12 +39,10 @@ std::vector<TaskMenuItem> taskMenuItems(const TaskList& tasks, const QDateTime& 
     items.push_back(priority);
 
     TaskMenuItem moveTo = entry(QStringLiteral("Move to"));
-    const QLocale locale;
     for (const QDateTime& day : remainingWorkDays(today, weekStart)) {
         TaskMenuItem target =
-            entry(sameInstant(day, today)
-                      ? QStringLiteral("Today")
-                      : locale.dayName(localDate(day).dayOfWeek(), QLocale::LongFormat),
+            entry(sameInstant(day, today) ? QStringLiteral("Today")
+                                          : dateText(localDate(day), DateParts::weekday),
                   TaskMenuCommand::moveTo);
         target.day = day;
         moveTo.submenu.push_back(target);

@@ -1,5 +1,5 @@
 #include "views/plan/week_board.h"
-#include <QLocale>
+#include "presentation/locale_text.h"
 #include <algorithm>
 
 namespace quillet {
@@ -10,10 +10,7 @@ qreal boardColumnWidth(qreal width) {
 }
 
 QString boardRangeText(const DateInterval& week) {
-    const QLocale locale;
-    const QString format = QStringLiteral("MMMM d");
-    return locale.toString(localDate(week.start), format) + QStringLiteral(" \u2013 ") +
-           locale.toString(localDate(addDays(week.end, -1)), format);
+    return weekRangeText(week, DateParts::monthDay);
 }
 
 QString columnCountText(const std::optional<QDateTime>& day, const TaskList& tasks) {
