@@ -23,7 +23,8 @@ enum Purpose : quint64 {
     Remove,
     Update,
     SelectRecent,
-    SelectHistory
+    SelectHistory,
+    WithLeading
 };
 
 Database::StatementKey key(const Entity& entity, Purpose purpose, FieldMask fields = 0) {
@@ -274,6 +275,31 @@ std::optional<StoredRow> EntityRows::read(qint64 pk) {
         row.values.push_back(
             readColumn(*select, int(i) + rowColumns, entity_.columns[i].type, dates_));
     return row;
+}
+
+std::vector<qint64> EntityRows::withLeading(const std::vector<FieldValue>& values) {
+    const size_t count = std::min(values.size(), entity_.columns.size());
+    CachedStatement select = db_.cached(key(entity_, WithLeading, FieldMask(count)), [&] {
+        QByteArray sql = QByteArray("SELECT Z_PK FROM ") + entity_.table + " WHERE 1";
+        for (size_t i = 0; i < count; ++i)
+            sql += QByteArray(" AND ") + entity_.columns[i].name + " IS ?";
+        return sql + " ORDER BY Z_PK";
+    });
+    for (size_t i = 0; i < count; ++i)
+        bindValue(*select, int(i) + 1, values[i]);
+    std::vector<qint64> rows;
+    while (select->step())
+        rows.push_back(select->integer(0));
+    return rows;
+}
+
+void prepareLeadingIndex(Database& db, const Entity& entity, size_t columns) {
+    QByteArray list;
+    for (size_t i = 0; i < std::min(columns, entity.columns.size()); ++i)
+        list += (i ? QByteArray(", ") : QByteArray()) + entity.columns[i].name;
+    db.exec(("CREATE INDEX IF NOT EXISTS " + indexName(entity, "LEADING") + " ON " + entity.table +
+             " (" + list + ")")
+                .constData());
 }
 
 std::optional<qint64> EntityRows::version(qint64 pk) {

@@ -88,6 +88,9 @@ public:
     }
     // The row `pk`, or none when there is no such row.
     std::optional<StoredRow> read(qint64 pk);
+    // The rows whose first fields hold `values` (as many fields as values are given), in key
+    // order; with prepareLeadingIndex, found through the index.
+    std::vector<qint64> withLeading(const std::vector<FieldValue>& values);
     // The row's version, or none when there is no such row.
     std::optional<qint64> version(qint64 pk);
     // Adds a row of version 1 holding `values`; returns its Z_PK.
@@ -105,6 +108,10 @@ private:
     DateReading dates_;
     std::optional<bool> keyIsRowId_; // whether Z_PK is the row id, once an insert asked
 };
+
+// An index on the first `columns` fields of `entity`'s table, created when missing, for
+// EntityRows::withLeading. Throws StoreError.
+void prepareLeadingIndex(Database& db, const Entity& entity, size_t columns);
 
 // A number that changes whenever another connection commits to the file.
 qint64 dataVersion(Database& db);

@@ -2,13 +2,18 @@
 #include "model/model_context.h"
 #include "model/sqlite_handle.h"
 #include "model/store_error.h"
+#include "platform/legacy_mirror.h"
+#include "platform/mirror_folder.h"
 #include "platform/mirror_ledger.h"
 #include "platform/mirror_sender.h"
-#include "platform/mirror_store.h"
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLoggingCategory>
 #include <optional>
+#include <set>
 
 namespace quillet {
 
@@ -26,16 +31,73 @@ private:
     bool& flag_;
 };
 
+// Which files of another device this store has taken in: every seq up to `upTo`, and those in
+// `extra` beyond it (files may arrive in any order, or be replaced by a snapshot first).
+struct PeerProgress {
+    qint64 upTo = 0;
+    std::set<qint64> extra;
+
+    bool covers(qint64 seq) const { return seq <= upTo || extra.count(seq) > 0; }
+    void add(const mirror_folder::FileName& file) {
+        if (file.snapshot)
+            upTo = std::max(upTo, file.seq);
+        else
+            extra.insert(file.seq);
+        while (extra.count(upTo + 1))
+            ++upTo;
+        extra.erase(extra.begin(), extra.upper_bound(upTo));
+    }
+};
+
+QString progressKey(const QString& device) {
+    return QStringLiteral("peer.") + device;
+}
+
+PeerProgress readProgress(Database& db, const QString& device) {
+    PeerProgress progress;
+    const std::optional<QString> stored = readState(db, progressKey(device));
+    if (!stored) return progress;
+    const QJsonObject object = QJsonDocument::fromJson(stored->toUtf8()).object();
+    progress.upTo = object.value(QLatin1String("upTo")).toInteger();
+    for (const QJsonValue& seq : object.value(QLatin1String("extra")).toArray())
+        progress.extra.insert(seq.toInteger());
+    return progress;
+}
+
+void writeProgress(Database& db, const QString& device, const PeerProgress& progress) {
+    QJsonArray extra;
+    for (const qint64 seq : progress.extra)
+        extra.append(seq);
+    const QJsonObject object{{QLatin1String("upTo"), progress.upTo},
+                             {QLatin1String("extra"), extra}};
+    writeState(db, progressKey(device),
+               QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
+}
+
+const QString legacyKey = QStringLiteral("legacyMirror");
+
 } // namespace
 
 CloudMirror::CloudMirror(ModelContext& context, Database& db, const QString& storePath,
                          const QString& folder, QObject* parent)
     : QObject(parent), context_(context), db_(db), folder_(folder) {
     try {
-        Transaction transaction(db_);
-        device_ = prepareMirrorLedger(db_);
-        transaction.commit();
+        {
+            Transaction transaction(db_);
+            device_ = prepareMirrorLedger(db_, storePath);
+            transaction.commit();
+        }
         importer_ = std::make_unique<Database>(storePath, Database::Mode::ReadWrite);
+        // A ledger of an earlier build names its records anew; the old names are kept here
+        // until the old mirror file, which uses them, is taken in.
+        Transaction transaction(*importer_);
+        const LegacyMirror legacy = readLegacyMirror(folder_);
+        const bool legacyRead = legacy.state == LegacyMirror::State::read;
+        renamed_ = rekeyLedger(*importer_, [&](const QString& name, int entity) {
+            return legacyRead ? legacy.valuesOf(name, entity) : std::nullopt;
+        });
+        transaction.commit();
+        legacyDone_ = readState(*importer_, legacyKey).has_value();
     } catch (const StoreError& error) {
         problem_ = error.message();
         qCWarning(mirrorLog, "Mirror: the store can't be mirrored: %s", qPrintable(problem_));
@@ -44,32 +106,32 @@ CloudMirror::CloudMirror(ModelContext& context, Database& db, const QString& sto
     }
     status_ = Status::Offline;
     MirrorSender::Hooks hooks;
-    // Later versions the sender took in reach the window on its thread.
-    hooks.recordsChanged = [this] {
-        QMetaObject::invokeMethod(this, &CloudMirror::refreshContext, Qt::QueuedConnection);
+    hooks.recovered = [this](const QString&) {
+        QMetaObject::invokeMethod(this, &CloudMirror::recovered, Qt::QueuedConnection);
     };
-    sender_ = std::make_unique<MirrorSender>(storePath, folder_, device_, std::move(hooks));
+    sender_ = std::make_unique<MirrorSender>(storePath, deviceFolder(), device_, std::move(hooks));
 
     context_.setSharedNames([this](const Record& record) { return nameOf(record); });
     connect(&context_, &ModelContext::saved, this, &CloudMirror::handleSaved);
-    // Writes to the mirror come in bursts; one look after them is enough.
+    // Files arrive in bursts; one look after them is enough.
     soon_.setSingleShot(true);
     soon_.setInterval(30);
     connect(&soon_, &QTimer::timeout, this, &CloudMirror::look);
-    connect(&watcher_, &QFileSystemWatcher::fileChanged, &soon_, qOverload<>(&QTimer::start));
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, &soon_, qOverload<>(&QTimer::start));
-    // Watches can miss changes (a synced or network folder, a file replaced): look anyway.
+    // Watches can miss changes (a synced or network folder): look anyway.
     connect(&poll_, &QTimer::timeout, this, &CloudMirror::look);
     poll_.start(1000);
 
     // What other devices sent is here when the constructor returns; what this store changed
     // without the mirror (every record, the first time) is found and sent on the sender's
-    // thread. A version taken in meanwhile never hides a later local change (see applyChange).
+    // thread. A version taken in meanwhile never hides a later local change (see
+    // applyVersion).
     sender_->compare(true);
     localVersion_ = dataVersion(db_);
     opening_ = true;
     syncNow();
     opening_ = false;
+    sender_->checkOwn(); // after what an earlier build's mirror held is in
     watch();
 }
 
@@ -79,12 +141,14 @@ CloudMirror::~CloudMirror() {
     sender_.reset(); // stops after its slice; what is left waits in the ledger
     // The last changes (the final save's) still go out now, as far as one slice goes.
     try {
-        MirrorStore& mirror = currentMirror();
-        if (mirror.status() == MirrorStore::Status::Ready)
-            sendSlice(db_, *importer_, mirror, device_, 0, finalSlice);
+        if (QFileInfo(folder_).isDir()) sendSlice(db_, deviceFolder(), device_, 0, finalSlice);
     } catch (const StoreError& error) {
         qCWarning(mirrorLog, "Mirror: sending changes failed; they wait: %s", error.what());
     }
+}
+
+QString CloudMirror::deviceFolder() const {
+    return QDir(folder_).filePath(mirror_folder::deviceFolderName(device_));
 }
 
 bool CloudMirror::isSending() const {
@@ -93,6 +157,10 @@ bool CloudMirror::isSending() const {
 
 void CloudMirror::setSliceSize(int rows) {
     if (sender_) sender_->setSliceSize(rows);
+}
+
+void CloudMirror::setSnapshotEvery(int files) {
+    if (sender_) sender_->setSnapshotEvery(files);
 }
 
 QString CloudMirror::nameOf(const Record& record) const {
@@ -108,36 +176,43 @@ QString CloudMirror::nameOf(const Record& record) const {
 }
 
 void CloudMirror::watch() {
-    const QString file = QDir(folder_).filePath(QLatin1String(MirrorStore::fileName));
-    if (QFileInfo(folder_).isDir() && !watcher_.directories().contains(folder_))
-        watcher_.addPath(folder_);
-    if (QFileInfo::exists(file) && !watcher_.files().contains(file)) watcher_.addPath(file);
+    if (!QFileInfo(folder_).isDir()) return;
+    QStringList wanted{folder_};
+    for (const mirror_folder::DeviceFolder& peer : mirror_folder::listDevices(folder_, device_))
+        wanted << peer.path;
+    const QStringList watched = watcher_.directories();
+    for (const QString& path : wanted)
+        if (!watched.contains(path)) watcher_.addPath(path);
 }
 
-void CloudMirror::noteStatus(const MirrorStore& mirror) {
-    Status next = Status::Online;
-    switch (mirror.status()) {
-    case MirrorStore::Status::Ready:
-        next = Status::Online;
-        break;
-    case MirrorStore::Status::Unreachable:
-        next = Status::Offline;
-        break;
-    case MirrorStore::Status::Unusable:
-        next = Status::Unusable;
-        break;
-    }
-    const QString problem = next == Status::Online ? QString() : mirror.problem();
+void CloudMirror::noteStatus(bool online, const QString& problem) {
+    const Status next = online ? Status::Online : Status::Offline;
     // Said when it starts, and again at the attempts after each interval while it lasts, so a
     // user who looks later still finds why nothing syncs.
-    if (next != Status::Online &&
-        (next != status_ || problem != problem_ || !problemLogged_.isValid() ||
-         problemLogged_.hasExpired(problemLogInterval_))) {
+    if (!online && (next != status_ || problem != problem_ || !problemLogged_.isValid() ||
+                    problemLogged_.hasExpired(problemLogInterval_))) {
         qCWarning(mirrorLog, "Mirror: changes wait until it can be used: %s", qPrintable(problem));
         problemLogged_.start();
     }
     status_ = next;
-    problem_ = problem;
+    problem_ = online ? QString() : problem;
+}
+
+bool CloudMirror::reachFolder() {
+    if (folder_.isEmpty()) {
+        noteStatus(false, QStringLiteral("No mirror folder is set."));
+        return false;
+    }
+    // A folder that is a dangling link (a synced directory that is not mounted) is not
+    // created; the mirror is then out of reach until it comes back.
+    const QFileInfo info(folder_);
+    const bool there = info.isDir() || (!info.isSymLink() && QDir().mkpath(folder_));
+    if (!there || !QDir(folder_).isReadable()) {
+        noteStatus(false, QStringLiteral("Can't reach the mirror folder %1.").arg(folder_));
+        return false;
+    }
+    noteStatus(true, {});
+    return true;
 }
 
 void CloudMirror::saveContext() {
@@ -157,34 +232,24 @@ void CloudMirror::refreshContext() {
     }
 }
 
+void CloudMirror::recovered() {
+    emit recoveredFromDamage();
+}
+
 void CloudMirror::look() {
     if (!importer_ || busy_) return;
     watch();
-    bool needed = ++looksSinceScan_ >= scanEvery;
-    try {
-        needed = needed || dataVersion(db_) != localVersion_; // another program wrote the store
-        if (!needed) {
-            MirrorStore& mirror = currentMirror();
-            noteStatus(mirror);
-            if (mirror.status() == MirrorStore::Status::Ready)
-                needed = !(readSeen(db_) == mirror.last()) ||
-                         (sender_->idle() && Ledger(db_).anyPending());
-        }
-    } catch (const StoreError& error) {
-        qCWarning(mirrorLog, "Mirror: %s", error.what());
-    }
-    if (needed) syncNow();
+    ++looksSinceScan_;
+    syncNow();
 }
 
 void CloudMirror::syncNow() {
     if (!importer_ || busy_) return;
     saveContext(); // its changes are marked through handleSaved before anything comes in
     bool records = false;
-    qint64 versionAtLook = localVersion_;
     {
         Busy busy(busy_);
-        MirrorStore& mirror = currentMirror();
-        noteStatus(mirror);
+        const bool online = reachFolder();
         try {
             // Rows written by another program since the last look (the context's own saves are
             // known from handleSaved) are found on the sender's thread; now and then it
@@ -192,36 +257,17 @@ void CloudMirror::syncNow() {
             // Read once, before anything of ours commits: a program that commits while this
             // look runs moves the count past it and is compared for at the next look, instead
             // of being taken for our own commit.
-            versionAtLook = dataVersion(db_);
+            const qint64 versionAtLook = dataVersion(db_);
             if (looksSinceScan_ >= scanEvery) {
                 sender_->compare(true);
+                sender_->checkOwn();
                 looksSinceScan_ = 0;
             } else if (versionAtLook != localVersion_) {
                 sender_->compare(false);
             }
-            if (mirror.status() == MirrorStore::Status::Ready) {
-                const MirrorStore::Point seen = readSeen(*importer_);
-                // A look takes in a slice of a long run of writes (another device's first
-                // upload) and comes back soon for the rest; opening takes in all of it.
-                const MirrorStore::Changes incoming =
-                    mirror.changesSince(seen, opening_ ? 0 : changesPerLook);
-                if (incoming.more) soon_.start();
-                // A mirror whose history does not hold our last point (first use, recreated,
-                // or replaced by another copy): take all of it in and offer it every record;
-                // those it holds already are cleared as they come back.
-                if (incoming.everything) sender_->offerAll();
-                // The store is written only when something came (its write lock is shared
-                // with the sender's thread).
-                if (!incoming.changes.empty() || !(seen == incoming.last)) {
-                    Transaction transaction(*importer_);
-                    Ledger ledger(*importer_);
-                    for (const MirrorChange& change : incoming.changes)
-                        applyChange(*importer_, ledger, change, device_, records);
-                    // Everything up to the mirror's latest point is here now (whatever the
-                    // sender's thread noted meanwhile).
-                    writeSeen(*importer_, incoming.last);
-                    transaction.commit();
-                }
+            if (online) {
+                if (!legacyDone_) records = takeInLegacy() || records;
+                records = takeInPeers() || records;
             }
             // Our own commit moves the count too: the next look compares once more, finds
             // nothing, and settles.
@@ -229,13 +275,124 @@ void CloudMirror::syncNow() {
         } catch (const StoreError& error) {
             qCWarning(mirrorLog, "Mirror: the exchange failed and is tried again later: %s",
                       error.what());
-            records = false;
-            noteStatus(mirror);
         }
-        if (mirror.status() == MirrorStore::Status::Ready && Ledger(db_).anyPending())
-            sender_->send();
+        try {
+            if (online && sender_->idle()) {
+                // Its own files changed by someone else, or gone: the sender looks at them.
+                sender_->checkOwn();
+                if (Ledger(db_).anyPending()) sender_->send();
+            }
+        } catch (const StoreError& error) {
+            qCWarning(mirrorLog, "Mirror: %s", error.what());
+        }
     }
     if (records) refreshContext();
+}
+
+bool CloudMirror::takeInLegacy() {
+    LegacyMirror legacy = readLegacyMirror(folder_);
+    switch (legacy.state) {
+    case LegacyMirror::State::absent:
+    case LegacyMirror::State::unreadable:
+        return false; // a sync tool may still bring it, or finish copying it
+    case LegacyMirror::State::foreign: {
+        // Not ours to change: left as it is, and not read again.
+        Transaction transaction(*importer_);
+        writeState(*importer_, legacyKey, QStringLiteral("foreign"));
+        transaction.commit();
+        legacyDone_ = true;
+        qCWarning(mirrorLog, "Mirror: %s Left alone.", qPrintable(legacy.problem));
+        return false;
+    }
+    case LegacyMirror::State::damaged: {
+        const std::optional<QString> aside =
+            mirror_folder::setAside(legacy.path, QDateTime::currentDateTimeUtc());
+        if (!aside) return false; // tried again at the next look
+        Transaction transaction(*importer_);
+        writeState(*importer_, legacyKey, QStringLiteral("damaged"));
+        transaction.commit();
+        legacyDone_ = true;
+        qCWarning(mirrorLog, "Mirror: %s It is set aside as %s; every device sends what it holds.",
+                  qPrintable(legacy.problem), qPrintable(*aside));
+        QMetaObject::invokeMethod(this, &CloudMirror::recovered, Qt::QueuedConnection);
+        return false;
+    }
+    case LegacyMirror::State::read:
+        break;
+    }
+    bool records = false;
+    Transaction transaction(*importer_);
+    Ledger ledger(*importer_);
+    for (const auto& [name, record] : legacy.records) {
+        const auto renamed = renamed_.find(name);
+        QString newName;
+        if (renamed != renamed_.end())
+            newName = renamed->second;
+        else if (const auto values = legacy.valuesOf(name, record.entity))
+            newName = recordName(record.entity, *values);
+        if (newName.isEmpty()) continue; // a deletion of a record this store never had
+        applyVersion(*importer_, ledger, legacy.versionOf(name, record, newName), device_, records);
+    }
+    writeState(*importer_, legacyKey, QStringLiteral("taken"));
+    // Deletions it held reach only devices that knew the old names: this one passes them on.
+    writeState(*importer_, QString::fromLatin1(publishAllKey), QStringLiteral("1"));
+    transaction.commit();
+    legacyDone_ = true;
+    renamed_.clear();
+    return records;
+}
+
+bool CloudMirror::takeInPeers() {
+    bool records = false;
+    qint64 taken = 0;
+    for (const mirror_folder::DeviceFolder& peer : mirror_folder::listDevices(folder_, device_)) {
+        PeerProgress progress = readProgress(*importer_, peer.device);
+        const std::vector<mirror_folder::Entry> files = mirror_folder::listFiles(peer.path);
+        // The latest snapshot that covers more than this store has, then the files after it.
+        std::vector<const mirror_folder::Entry*> plan;
+        for (auto it = files.rbegin(); it != files.rend(); ++it)
+            if (it->file.snapshot && it->file.seq > progress.upTo) {
+                plan.push_back(&*it);
+                break;
+            }
+        const qint64 from = plan.empty() ? progress.upTo : plan.front()->file.seq;
+        for (const mirror_folder::Entry& entry : files)
+            if (!entry.file.snapshot && entry.file.seq > from && !progress.covers(entry.file.seq))
+                plan.push_back(&entry);
+        for (const mirror_folder::Entry* entry : plan) {
+            if (!opening_ && taken >= changesPerLook) {
+                soon_.start(); // the rest at the next look
+                return records;
+            }
+            const auto failed = failed_.find(entry->path);
+            const qint64 modified = entry->modified.toMSecsSinceEpoch();
+            if (failed != failed_.end() && failed->second.size == entry->size &&
+                failed->second.modified == modified &&
+                !failed->second.since.hasExpired(retryUnchangedMs))
+                continue;
+            mirror_folder::ChangeFile contents;
+            const mirror_folder::ReadResult read =
+                mirror_folder::readFile(entry->path, peer.device, entry->file, contents);
+            if (read != mirror_folder::ReadResult::ok) {
+                // Still being copied, most likely: tried again when it changes, or later.
+                Failed& note = failed_[entry->path];
+                note.size = entry->size;
+                note.modified = modified;
+                note.since.start();
+                continue;
+            }
+            failed_.erase(entry->path);
+            Transaction transaction(*importer_);
+            Ledger ledger(*importer_);
+            for (const RecordVersion& version : contents.versions)
+                applyVersion(*importer_, ledger, version, device_, records);
+            progress.add(entry->file);
+            writeProgress(*importer_, peer.device, progress);
+            transaction.commit();
+            taken += qint64(contents.versions.size());
+        }
+    }
+    return records;
 }
 
 void CloudMirror::handleSaved(const SaveSummary& summary) {
@@ -246,6 +403,7 @@ void CloudMirror::handleSaved(const SaveSummary& summary) {
         return;
     }
     Busy busy(busy_);
+    reachFolder(); // whether it is there is known at once
     try {
         Transaction transaction(db_);
         Ledger ledger(db_);
@@ -255,32 +413,16 @@ void CloudMirror::handleSaved(const SaveSummary& summary) {
                 markRow(db_, ledger, record->entity(), record->persistentId(), device_) || marked;
         for (const SaveSummary::Deleted& deleted : summary.deleted)
             marked = markRow(db_, ledger, *deleted.entity, deleted.persistentId, device_) || marked;
-        if (!marked) return;
         transaction.commit();
-        // Whether the mirror is there is known at once (a look at the file when it is).
-        noteStatus(currentMirror(false));
+        if (!marked) return;
     } catch (const StoreError& error) {
         // The next comparison finds these rows unsent and marks them then.
         qCWarning(mirrorLog, "Mirror: %s", error.what());
         return;
     }
     // The mirror's thread writes them, and waits for the disk there: the window's thread
-    // neither waits for another device's write to the mirror nor for the disk.
+    // neither waits for the folder nor for the disk.
     sender_->send();
-}
-
-MirrorStore& CloudMirror::currentMirror(bool reread) {
-    if (mirror_ && mirror_->isCurrent()) {
-        try {
-            if (reread) mirror_->reread();
-            return *mirror_;
-        } catch (const StoreError&) {
-            // Opened afresh below, which tells why.
-        }
-    }
-    mirror_.reset(); // its connection goes before another one opens
-    mirror_ = std::make_unique<MirrorStore>(folder_);
-    return *mirror_;
 }
 
 } // namespace quillet

@@ -4,46 +4,47 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <map>
 #include <memory>
+#include <unordered_map>
 
 namespace quillet {
 
 class Database;
-class Ledger;
 class MirrorSender;
-class MirrorStore;
 class ModelContext;
 class Record;
-struct MirrorChange;
 struct SaveSummary;
 
-// Keeps one local store in step with the mirror that several devices share (see MirrorStore).
+// Keeps one local store in step with the other devices that share a sync folder (see
+// mirror_folder.h for its layout).
 //
-// Every record gets a name, the same on all devices, kept with its version (modification
-// time and author) in the local tables Z_MIRRORRECORD and Z_MIRRORSTATE (see mirror_ledger.h).
-// After each save of the context the records it wrote and deleted are marked and, while
-// nothing else is being sent, written to the mirror at once (the disk gets them a moment
-// later, off the window's thread). Rows written by another program (a system action, or this
-// store while mirroring was off) are found on the sender's thread (see MirrorSender) from the
-// store's record of changes, and by comparing every row when the mirror starts and now and
-// then; that thread also sends what is more than a few records (the first upload, changes
-// made offline) in slices, so the window stays responsive and an upload cut short goes on at
-// the next start. What other devices sent is read on opening and whenever the mirror file
-// changes (file watch plus a look every second), written into the local store through a
-// connection of its own and merged into the live context, which then reports `changed`.
-// Conflicting versions of one record: the later one wins everywhere; deletions travel as
-// tombstones. Changes made while the mirror is out of reach stay marked and go out once it is
-// back; a mirror that is damaged or of another format is left as it is. Failures go to the
-// logging category "quillet.mirror"; while the mirror is out of reach or unusable, the reason
-// is logged when that starts and again at most once per interval. Everything but the sender's
-// work runs on the thread of the context; nothing here throws.
+// Every record has a name from its identity, the same on all devices, kept with what this
+// store last sent or took in of it (each field with its last change) in the local tables
+// Z_MIRRORRECORD and Z_MIRRORSTATE (see mirror_ledger.h). After each save of the context the
+// records it wrote and deleted are marked and, while nothing else is being sent, written into
+// this device's folder at once, on the sender's thread (see MirrorSender), which also waits
+// for the disk. Rows written by another program (a system action, or this store while
+// mirroring was off) are found there from the store's record of changes, and by comparing
+// every row when the mirror starts and now and then; that thread sends large amounts (a first
+// upload) as a snapshot, so the window stays responsive, and an upload cut short goes on at
+// the next start. What other devices wrote is read from their folders on opening and whenever
+// the folder changes (file watch plus a look every second), merged into the local store field
+// by field through a connection of its own and into the live context, which then reports
+// `changed`. A file that can't be read yet (a sync tool still copying it) is tried again at a
+// later look. A damaged file of this device's own is set aside and written afresh from the
+// store (`recoveredFromDamage`). Changes made while the folder is out of reach stay marked and
+// go out once it is back. Failures go to the logging category "quillet.mirror"; while the
+// folder is out of reach, the reason is logged when that starts and again at most once per
+// interval. Everything but the sender's work runs on the thread of the context; nothing here
+// throws.
 class CloudMirror : public QObject {
     Q_OBJECT
 public:
     enum class Status {
-        Online,   // the mirror was reached at the last look
+        Online,   // the sync folder was reached at the last look
         Offline,  // out of reach (folder missing or unreadable); changes wait
-        Unusable, // damaged or of another format; left alone, changes wait
+        Unusable, // kept for callers; the folder layout has no state that stops sync
         Disabled, // the local store could not be prepared for mirroring
     };
 
@@ -57,9 +58,12 @@ public:
     void syncNow();
 
     Status status() const { return status_; }
-    // Why the mirror is offline or unusable; empty while online.
+    // Why the mirror is offline; empty while online.
     const QString& problem() const { return problem_; }
     const QString& folder() const { return folder_; }
+    // This store's device id, and the folder it writes in.
+    const QString& device() const { return device_; }
+    QString deviceFolder() const;
     // How long a reason for not syncing that has been logged goes unrepeated (default a minute).
     void setProblemLogInterval(int ms) { problemLogInterval_ = ms; }
     // The record's name in the mirror, the same on every device; empty while the mirror does
@@ -71,29 +75,51 @@ public:
     bool isSending() const;
     // How many rows the mirror's thread handles in one slice (see MirrorSender).
     void setSliceSize(int rows);
+    // After how many change files this device replaces its files by one snapshot.
+    void setSnapshotEvery(int files);
+
+signals:
+    // A damaged file in the sync folder (this device's own, or an earlier build's mirror) was
+    // set aside and what it held is written afresh from the store: once per recovery.
+    void recoveredFromDamage();
 
 private:
     void handleSaved(const SaveSummary& summary);
     void look();
     void saveContext();
-    // The mirror as the window's thread uses it: the connection opened before while the file
-    // is the same (its latest point read again when `reread`), else opened afresh.
-    MirrorStore& currentMirror(bool reread = true);
     void refreshContext();
-    void noteStatus(const MirrorStore& mirror);
+    // Whether the sync folder is there (made when missing, unless it lies behind a link that
+    // points nowhere); notes the status.
+    bool reachFolder();
+    void noteStatus(bool online, const QString& problem);
     void watch();
+    // Takes in what other devices wrote; returns whether record rows changed.
+    bool takeInPeers();
+    // Takes in an earlier build's mirror file once; returns whether record rows changed.
+    bool takeInLegacy();
+    void recovered();
 
     ModelContext& context_;
     Database& db_; // the context's connection: bookkeeping written after its saves
     std::unique_ptr<Database> importer_;   // imports, seen by the context as another connection
     std::unique_ptr<MirrorSender> sender_; // compares and sends on a thread of its own
-    std::unique_ptr<MirrorStore> mirror_;  // see currentMirror()
-    // How many changes of the mirror one look takes in, give or take one write of it.
+    // How many versions of other devices one look takes in, give or take one file.
     static constexpr int changesPerLook = 300;
     bool opening_ = false; // the first exchange, which takes in everything
     static constexpr int finalSlice = 500;
     QString folder_;
     QString device_;
+    bool legacyDone_ = false;
+    // Old record names and the names that replaced them, until the old mirror is taken in.
+    std::unordered_map<QString, QString> renamed_;
+    // Files of other devices that could not be read: their size and time then, and when.
+    struct Failed {
+        qint64 size = 0;
+        qint64 modified = 0;
+        QElapsedTimer since;
+    };
+    std::map<QString, Failed> failed_;
+    static constexpr int retryUnchangedMs = 10 * 1000;
     Status status_ = Status::Disabled;
     QString problem_;
     QElapsedTimer problemLogged_;
@@ -105,6 +131,7 @@ private:
     int looksSinceScan_ = 0;
     static constexpr int scanEvery = 600;
     bool busy_ = false;
+    bool folderChanged_ = true; // something moved in the sync folder since the last look
     QFileSystemWatcher watcher_;
     QTimer poll_;
     QTimer soon_;

@@ -2,16 +2,14 @@
 #include "model/change_log.h"
 #include "model/daily_check.h"
 #include "model/daily_task.h"
-#include "model/store_date.h"
 #include "model/todo_task.h"
 #include <QDateTime>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonValue>
+#include <QFileInfo>
 #include <QLoggingCategory>
+#include <QRandomGenerator>
+#include <QSysInfo>
 #include <QUuid>
-#include <cmath>
-#include <variant>
+#include <set>
 
 namespace quillet {
 
@@ -19,8 +17,13 @@ Q_DECLARE_LOGGING_CATEGORY(mirrorLog)
 
 namespace {
 
-constexpr const char* markColumns =
-    "SELECT Z_PK, ZNAME, ZENT, ZROW, ZOPT, ZMODIFIED, ZAUTHOR, ZPENDING FROM Z_MIRRORRECORD ";
+constexpr const char* markColumns = "SELECT Z_PK, ZNAME, ZENT, ZROW, ZOPT, ZMODIFIED, ZAUTHOR, "
+                                    "ZPENDING, ZSTATE FROM Z_MIRRORRECORD ";
+
+// How many of a record type's first fields make its identity (see recordName).
+size_t identityFields(int index) {
+    return index == 2 ? 2 : 1;
+}
 
 Mark readMark(const Statement& s) {
     Mark mark;
@@ -32,6 +35,15 @@ Mark readMark(const Statement& s) {
     mark.modified = s.integer(5);
     mark.author = s.text(6);
     mark.pending = s.integer(7) != 0;
+    std::optional<RecordVersion> state;
+    if (!s.isNull(8)) state = decodeVersion(s.blob(8));
+    if (state) {
+        mark.state = std::move(*state);
+    } else if (mark.row == 0) {
+        mark.state.deleted = Stamp{mark.modified, mark.author};
+    }
+    mark.state.name = mark.name;
+    mark.state.entity = mark.entity;
     return mark;
 }
 
@@ -40,101 +52,92 @@ EntityRows rowsOf(Database& db, int index) {
     return EntityRows(db, *mirroredEntities()[size_t(index)], DateReading::Utc);
 }
 
-QJsonValue toJson(const FieldValue& value) {
-    return std::visit(
-        [](const auto& v) {
-            using V = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<V, std::monostate>)
-                return QJsonValue(QJsonValue::Null);
-            else if constexpr (std::is_same_v<V, QUuid>)
-                return QJsonValue(v.toString(QUuid::WithoutBraces));
-            else if constexpr (std::is_same_v<V, QString>)
-                return QJsonValue(v);
-            else if constexpr (std::is_same_v<V, qint64>)
-                return QJsonValue(v);
-            else
-                return QJsonValue(toStoreSeconds(v));
-        },
-        value);
-}
-
-// A field of the mirror's JSON form, or none when it doesn't fit the column's type.
-std::optional<FieldValue> fromJson(const QJsonValue& v, ColumnType type) {
-    if (v.isUndefined() || v.isNull()) return FieldValue();
-    switch (type) {
-    case ColumnType::Uuid: {
-        if (!v.isString()) return std::nullopt;
-        const QUuid uuid = QUuid::fromString(v.toString());
-        if (uuid.isNull() && v.toString() != QUuid().toString(QUuid::WithoutBraces))
-            return std::nullopt;
-        return FieldValue(uuid);
-    }
-    case ColumnType::Text:
-        if (!v.isString()) return std::nullopt;
-        return FieldValue(v.toString());
-    case ColumnType::Integer: {
-        const double d = v.toDouble();
-        if (!v.isDouble() || std::trunc(d) != d) return std::nullopt;
-        return FieldValue(v.toInteger());
-    }
-    case ColumnType::Date:
-        if (!v.isDouble() || !std::isfinite(v.toDouble())) return std::nullopt;
-        if (const auto date = fromStoreSeconds(v.toDouble(), Qt::UTC)) return FieldValue(*date);
-        return FieldValue(); // beyond any calendar: none, as the store reads it
-    }
-    return std::nullopt;
-}
-
-// The values of `json` in column order, or none when it is not a valid record.
-std::optional<std::vector<FieldValue>> decode(int index, const QByteArray& json) {
+// The values of `fields` as the store holds them, or none when one doesn't fit its column.
+std::optional<std::vector<FieldValue>>
+storeValues(int index, const std::vector<FieldVersion>& fields, size_t count) {
     const Entity& entity = *mirroredEntities()[size_t(index)];
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) return std::nullopt;
-    const QJsonObject object = document.object();
+    if (fields.size() < count || entity.columns.size() < count) return std::nullopt;
     std::vector<FieldValue> values;
-    values.reserve(entity.columns.size());
-    for (const Column& c : entity.columns) {
-        std::optional<FieldValue> value = fromJson(object.value(QLatin1String(c.name)), c.type);
+    values.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        std::optional<FieldValue> value = fieldFromJson(fields[i].value, entity.columns[i].type);
         if (!value) return std::nullopt;
         values.push_back(std::move(*value));
     }
     return values;
 }
 
-// A new record's name: unique like any random UUID, but beginning with the time it is made,
-// so names made together lie together in the ledger's and the mirror's indexes (a first
-// upload then writes each page of them once, not once per slice).
-QString newRecordName() {
-    QByteArray bytes(16, Qt::Uninitialized);
-    const quint64 now = quint64(QDateTime::currentMSecsSinceEpoch());
-    for (int i = 0; i < 6; ++i)
-        bytes[i] = char((now >> (8 * (5 - i))) & 0xff);
-    const QUuid random = QUuid::createUuid();
-    const QByteArray tail = random.toRfc4122();
-    for (int i = 6; i < 16; ++i)
-        bytes[i] = tail[i];
-    bytes[6] = char((bytes[6] & 0x0f) | 0x70); // version 7: time first
-    bytes[8] = char((bytes[8] & 0x3f) | 0x80); // the usual variant
-    return QUuid::fromRfc4122(bytes).toString(QUuid::WithoutBraces);
-}
-
-// Turns `mark` into a new version by `device` of a row changed in the store without the
-// ledger knowing: its current version, or a deletion when the row is gone. The tombstone
-// holds the time of the deletion from then on.
-void noteLocalVersion(Database& db, Mark& mark, const Entity& entity, qint64 pk,
-                      std::optional<qint64> version, const QString& device) {
-    mark.modified = versionStamp(mark.modified, changedAt(db, entity, pk));
-    mark.author = device;
-    mark.pending = true;
-    if (version) {
+// Notes in `mark` a version by `device` of the row `pk` as it is now (`values`), or its deletion
+// when the row is gone (`values` none): the fields that differ from the mark's take the time the
+// store recorded for the change; a deleted record that is back, or a row new to the mark, has
+// all of them changed. Returns whether the version differs from the mark's.
+bool noteLocalVersion(Database& db, Mark& mark, const Entity& entity, qint64 pk,
+                      std::optional<qint64> version,
+                      const std::optional<std::vector<QJsonValue>>& values, const QString& device) {
+    const Stamp stamp{versionStamp(mark.modified, changedAt(db, entity, pk)), device};
+    RecordVersion& state = mark.state;
+    state.name = mark.name;
+    state.entity = entity.number;
+    bool changed = false;
+    if (version && values) {
+        const bool fresh =
+            state.fields.size() != values->size() || state.isDeleted() || mark.row != pk;
+        if (fresh) state.fields.resize(values->size());
+        for (size_t i = 0; i < values->size(); ++i) {
+            if (fresh || !sameField(state.fields[i].value, (*values)[i])) {
+                state.fields[i] = {(*values)[i], stamp};
+                changed = true;
+            }
+        }
         mark.row = pk;
         mark.opt = *version;
     } else {
+        state.deleted = stamp;
         mark.row = 0;
         mark.opt = 0;
         forgetChange(db, entity, pk);
+        changed = true;
     }
+    if (changed) {
+        const Stamp last = state.latest();
+        mark.modified = last.time;
+        mark.author = last.author;
+        mark.pending = true;
+    }
+    return changed;
+}
+
+// Whether the mark stands for a row that is still there.
+bool boundToLiveRow(Database& db, const Mark& mark) {
+    if (mark.row == 0) return false;
+    const int index = mirroredIndex(mark.entity);
+    return index >= 0 && rowsOf(db, index).version(mark.row).has_value();
+}
+
+// The mark the row `pk` of identity `identity` goes with when the ledger has none for it: the
+// identity's own, unless another row still there holds it (a second record of the same
+// identity in this store), which then gets a name of its own.
+Mark markFor(Database& db, Ledger& ledger, const QString& identity, int entity, qint64 pk) {
+    for (const QString& name : {identity, duplicateName(identity, pk)}) {
+        std::optional<Mark> existing = ledger.byName(name);
+        if (!existing) {
+            Mark mark;
+            mark.name = name;
+            mark.entity = entity;
+            mark.state.name = name;
+            mark.state.entity = entity;
+            return mark;
+        }
+        if (existing->entity == entity && (existing->row == pk || !boundToLiveRow(db, *existing)))
+            return *existing;
+    }
+    Mark mark;
+    mark.name = duplicateName(identity, pk) + QLatin1Char('~') +
+                QString::number(QRandomGenerator::global()->generate64(), 16);
+    mark.entity = entity;
+    mark.state.name = mark.name;
+    mark.state.entity = entity;
+    return mark;
 }
 
 } // namespace
@@ -151,25 +154,45 @@ int mirroredIndex(int number) {
     return -1;
 }
 
-QString prepareMirrorLedger(Database& db) {
+QString deviceHome(const QString& storePath) {
+    const QFileInfo info(storePath);
+    const QString path =
+        info.canonicalFilePath().isEmpty() ? info.absoluteFilePath() : info.canonicalFilePath();
+    QString machine = QString::fromLatin1(QSysInfo::machineUniqueId());
+    if (machine.isEmpty()) machine = QSysInfo::machineHostName();
+    return machine + QLatin1Char('|') + path;
+}
+
+QString prepareMirrorLedger(Database& db, const QString& storePath) {
     db.exec("CREATE TABLE IF NOT EXISTS Z_MIRRORRECORD (Z_PK INTEGER PRIMARY KEY, "
             "ZNAME VARCHAR NOT NULL UNIQUE, ZENT INTEGER NOT NULL, ZROW INTEGER, "
             "ZOPT INTEGER, ZMODIFIED INTEGER NOT NULL, ZAUTHOR VARCHAR NOT NULL, "
-            "ZPENDING INTEGER NOT NULL);"
+            "ZPENDING INTEGER NOT NULL, ZSTATE BLOB);"
             "CREATE INDEX IF NOT EXISTS Z_MIRRORRECORD_ROW ON Z_MIRRORRECORD "
             "(ZENT, ZROW, ZOPT) WHERE ZROW IS NOT NULL;"
             "CREATE INDEX IF NOT EXISTS Z_MIRRORRECORD_PENDING ON Z_MIRRORRECORD "
             "(ZPENDING) WHERE ZPENDING = 1;"
             "CREATE TABLE IF NOT EXISTS Z_MIRRORSTATE (ZKEY VARCHAR PRIMARY KEY, ZVALUE);");
     {
-        Statement read(db, "SELECT ZVALUE FROM Z_MIRRORSTATE WHERE ZKEY = 'device'");
-        if (read.step() && !read.text(0).isEmpty()) return read.text(0);
+        // A ledger of an earlier build kept one time per record and no fields.
+        Statement column(db, "SELECT count(*) FROM pragma_table_info('Z_MIRRORRECORD') "
+                             "WHERE name = 'ZSTATE'");
+        const bool has = column.step() && column.integer(0) > 0;
+        column.reset();
+        if (!has) db.exec("ALTER TABLE Z_MIRRORRECORD ADD COLUMN ZSTATE BLOB");
     }
-    const QString device = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    Statement write(db, "INSERT OR REPLACE INTO Z_MIRRORSTATE (ZKEY, ZVALUE) VALUES ('device', ?)");
-    write.bind(1, device);
-    write.step();
-    return device;
+    for (size_t i = 0; i < mirroredEntities().size(); ++i)
+        prepareLeadingIndex(db, *mirroredEntities()[i], identityFields(int(i)));
+    const QString home = deviceHome(storePath);
+    const std::optional<QString> device = readState(db, QStringLiteral("device"));
+    // A store that kept no home (an earlier build's, possibly copied since) gets a new id too.
+    if (device && !device->isEmpty() && readState(db, QStringLiteral("home")) == home)
+        return *device;
+    const QString fresh = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    writeState(db, QStringLiteral("device"), fresh);
+    writeState(db, QStringLiteral("home"), home);
+    db.exec("DELETE FROM Z_MIRRORSTATE WHERE ZKEY = 'ownSeq'");
+    return fresh;
 }
 
 qint64 versionStamp(qint64 previous, std::optional<qint64> changed) {
@@ -204,17 +227,34 @@ std::vector<Mark> Ledger::pending(qint64 afterId, int limit) {
     return marks;
 }
 
+std::vector<Mark> Ledger::all(qint64 afterId, int limit) {
+    CachedStatement s = db_.cached({markColumns, 4}, [] {
+        return QByteArray(markColumns) + "WHERE Z_PK > ? ORDER BY Z_PK LIMIT ?";
+    });
+    s->bind(1, afterId);
+    s->bind(2, qint64(limit));
+    std::vector<Mark> marks;
+    while (s->step())
+        marks.push_back(readMark(*s));
+    return marks;
+}
+
 bool Ledger::anyPending() {
     CachedStatement s = db_.cached("SELECT 1 FROM Z_MIRRORRECORD WHERE ZPENDING = 1 LIMIT 1");
     return s->step();
 }
 
+qint64 Ledger::pendingCount() {
+    CachedStatement s = db_.cached("SELECT count(*) FROM Z_MIRRORRECORD WHERE ZPENDING = 1");
+    return s->step() ? s->integer(0) : 0;
+}
+
 void Ledger::write(Mark& mark) {
-    CachedStatement s =
-        db_.cached(mark.id == 0 ? "INSERT INTO Z_MIRRORRECORD (ZROW, ZOPT, ZMODIFIED, ZAUTHOR, "
-                                  "ZPENDING, ZNAME, ZENT) VALUES (?, ?, ?, ?, ?, ?, ?)"
-                                : "UPDATE Z_MIRRORRECORD SET ZROW = ?, ZOPT = ?, ZMODIFIED = ?, "
-                                  "ZAUTHOR = ?, ZPENDING = ? WHERE Z_PK = ?");
+    CachedStatement s = db_.cached(
+        mark.id == 0 ? "INSERT INTO Z_MIRRORRECORD (ZROW, ZOPT, ZMODIFIED, ZAUTHOR, "
+                       "ZPENDING, ZSTATE, ZNAME, ZENT) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"
+                     : "UPDATE Z_MIRRORRECORD SET ZROW = ?, ZOPT = ?, ZMODIFIED = ?, "
+                       "ZAUTHOR = ?, ZPENDING = ?, ZSTATE = ?, ZNAME = ? WHERE Z_PK = ?");
     if (mark.row != 0) {
         s->bind(1, mark.row);
         s->bind(2, mark.opt);
@@ -225,12 +265,14 @@ void Ledger::write(Mark& mark) {
     s->bind(3, mark.modified);
     s->bind(4, mark.author);
     s->bind(5, qint64(mark.pending ? 1 : 0));
-    if (mark.id == 0) {
-        s->bind(6, mark.name);
-        s->bind(7, qint64(mark.entity));
-    } else {
-        s->bind(6, mark.id);
-    }
+    mark.state.name = mark.name;
+    mark.state.entity = mark.entity;
+    s->bind(6, encodeVersion(mark.state));
+    s->bind(7, mark.name);
+    if (mark.id == 0)
+        s->bind(8, qint64(mark.entity));
+    else
+        s->bind(8, mark.id);
     s->step();
     if (mark.id == 0) mark.id = sqlite3_last_insert_rowid(db_.handle());
 }
@@ -243,19 +285,14 @@ void Ledger::sent(const QString& name, qint64 modified) {
     s->step();
 }
 
-std::optional<qint64> Ledger::offerAfter(qint64 afterId, int limit) {
-    CachedStatement last = db_.cached("SELECT max(Z_PK) FROM (SELECT Z_PK FROM Z_MIRRORRECORD "
-                                      "WHERE Z_PK > ? ORDER BY Z_PK LIMIT ?)");
-    last->bind(1, afterId);
-    last->bind(2, qint64(limit));
-    if (!last->step() || last->isNull(0)) return std::nullopt;
-    const qint64 upTo = last->integer(0);
-    CachedStatement offer = db_.cached("UPDATE Z_MIRRORRECORD SET ZPENDING = 1 "
-                                       "WHERE Z_PK > ? AND Z_PK <= ? AND ZPENDING = 0");
-    offer->bind(1, afterId);
-    offer->bind(2, upTo);
-    offer->step();
-    return upTo;
+std::optional<std::vector<QJsonValue>> rowValues(Database& db, int index, qint64 pk) {
+    const std::optional<StoredRow> row = rowsOf(db, index).read(pk);
+    if (!row) return std::nullopt;
+    std::vector<QJsonValue> values;
+    values.reserve(row->values.size());
+    for (const FieldValue& value : row->values)
+        values.push_back(fieldToJson(value));
+    return values;
 }
 
 bool markRow(Database& db, Ledger& ledger, const Entity& entity, qint64 pk, const QString& device) {
@@ -263,17 +300,31 @@ bool markRow(Database& db, Ledger& ledger, const Entity& entity, qint64 pk, cons
     if (index < 0 || pk <= 0) return false;
     const std::optional<qint64> version = rowsOf(db, index).version(pk);
     std::optional<Mark> mark = ledger.byRow(entity.number, pk);
-    if (!mark) {
-        if (!version) return false; // came and went unseen
-        mark = Mark{};
-        mark->name = newRecordName();
-        mark->entity = entity.number;
-    } else if (version && mark->opt == *version) {
-        return false; // the version the mirror knows
+    if (mark && version && mark->opt == *version) return false; // the version the mirror knows
+    std::optional<std::vector<QJsonValue>> values;
+    if (version) {
+        values = rowValues(db, index, pk);
+        const QString identity = values ? recordName(entity.number, *values) : QString();
+        if (identity.isEmpty()) return false;
+        if (mark && !nameFits(mark->name, identity)) {
+            // The row took another identity: the record it was is gone here.
+            mark->state.deleted =
+                Stamp{versionStamp(mark->modified, changedAt(db, entity, pk)), device};
+            mark->row = 0;
+            mark->opt = 0;
+            mark->modified = mark->state.deleted->time;
+            mark->author = device;
+            mark->pending = true;
+            ledger.write(*mark);
+            mark.reset();
+        }
+        if (!mark) mark = markFor(db, ledger, identity, entity.number, pk);
+    } else if (!mark) {
+        return false; // came and went unseen
     }
-    noteLocalVersion(db, *mark, entity, pk, version, device);
+    const bool changed = noteLocalVersion(db, *mark, entity, pk, version, values, device);
     ledger.write(*mark);
-    return true;
+    return changed;
 }
 
 bool rowDiffers(Database& db, Ledger& ledger, const Entity& entity, qint64 pk) {
@@ -332,132 +383,167 @@ std::vector<RowRef> rowsChangedSince(Database& db, qint64 since) {
     return found;
 }
 
-MarkedChanges changesOf(Database& db, const std::vector<Mark>& marks) {
-    MarkedChanges out;
-    for (const Mark& mark : marks) {
-        MirrorChange change;
-        change.name = mark.name;
-        change.entity = mark.entity;
-        change.modified = mark.modified;
-        change.author = mark.author;
-        change.deleted = mark.row == 0;
-        if (!change.deleted) {
-            const int index = mirroredIndex(mark.entity);
-            if (index < 0) continue;
-            std::optional<QByteArray> fields = encodeRow(db, index, mark.row);
-            if (!fields) continue; // gone: the next comparison marks it deleted
-            change.fields = std::move(*fields);
-        }
-        out.versions.emplace(change.name, change.modified);
-        out.changes.push_back(std::move(change));
-    }
-    return out;
-}
-
-std::optional<QByteArray> encodeRow(Database& db, int index, qint64 pk) {
-    const Entity& entity = *mirroredEntities()[size_t(index)];
-    const std::optional<StoredRow> row = rowsOf(db, index).read(pk);
-    if (!row) return std::nullopt;
-    QJsonObject object;
-    for (size_t i = 0; i < entity.columns.size(); ++i)
-        object.insert(QLatin1String(entity.columns[i].name), toJson(row->values[i]));
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
-
-MirrorStore::Point readSeen(Database& db) {
-    MirrorStore::Point seen;
-    CachedStatement s =
-        db.cached("SELECT ZKEY, ZVALUE FROM Z_MIRRORSTATE WHERE ZKEY IN ('seenSeq', 'seenTag')");
-    while (s->step()) {
-        if (s->text(0) == QLatin1String("seenSeq"))
-            seen.seq = s->integer(1);
-        else
-            seen.tag = s->text(1);
-    }
-    return seen;
-}
-
-void writeSeen(Database& db, const MirrorStore::Point& seen) {
-    CachedStatement s = db.cached("INSERT OR REPLACE INTO Z_MIRRORSTATE (ZKEY, ZVALUE) "
-                                  "VALUES ('seenSeq', ?), ('seenTag', ?)");
-    s->bind(1, seen.seq);
-    s->bind(2, seen.tag);
-    s->step();
-}
-
-bool applyChange(Database& db, Ledger& ledger, const MirrorChange& change, const QString& device,
-                 bool& records) {
-    const int index = mirroredIndex(change.entity);
+bool applyVersion(Database& db, Ledger& ledger, const RecordVersion& incoming,
+                  const QString& device, bool& records) {
+    const int index = mirroredIndex(incoming.entity);
     if (index < 0) return false; // a type this build does not know
     const Entity& entity = *mirroredEntities()[size_t(index)];
-    std::optional<Mark> mark = ledger.byName(change.name);
+    if (!incoming.fields.empty() && incoming.fields.size() != entity.columns.size())
+        return false; // a shape this build does not know
+    EntityRows rows = rowsOf(db, index);
+    std::optional<Mark> mark = ledger.byName(incoming.name);
     bool noted = false; // the mark now holds a local change it lacked
     if (mark) {
-        if (mark->entity != change.entity) return false;
-        // A local change not marked yet (it waits for the next compare) is a version too: the
-        // later of the two wins, as if it had been marked.
+        if (mark->entity != incoming.entity) return false;
+        // A local change not marked yet (it waits for the next compare) is a version too.
         if (mark->row != 0) {
-            const std::optional<qint64> version = rowsOf(db, index).version(mark->row);
+            const std::optional<qint64> version = rows.version(mark->row);
             if (!version || *version != mark->opt) {
-                noteLocalVersion(db, *mark, entity, mark->row, version, device);
-                noted = true;
+                const auto values = version ? rowValues(db, index, mark->row) : std::nullopt;
+                noted = noteLocalVersion(db, *mark, entity, mark->row, version, values, device);
             }
         }
-        auto keep = [&] {
-            if (noted) ledger.write(*mark);
-            return noted;
-        };
-        if (mark->modified == change.modified && mark->author == change.author) {
-            if (!mark->pending) return keep();
-            mark->pending = false; // the mirror holds this very version already
-            ledger.write(*mark);
-            return true;
-        }
-        if (!change.isLaterThan(mark->modified, mark->author)) {
-            if (mark->pending) return keep();
-            mark->pending = true; // the mirror lacks our later version: send it again
-            ledger.write(*mark);
-            return true;
+    } else if (!incoming.fields.empty()) {
+        // The same record in this store, not compared yet (a copy of the store, say).
+        if (const auto leading = storeValues(index, incoming.fields, identityFields(index))) {
+            for (const qint64 pk : rows.withLeading(*leading)) {
+                if (ledger.byRow(entity.number, pk)) continue;
+                const auto values = rowValues(db, index, pk);
+                const QString identity = values ? recordName(entity.number, *values) : QString();
+                if (identity != incoming.name && duplicateName(identity, pk) != incoming.name)
+                    continue;
+                mark = Mark{};
+                mark->name = incoming.name;
+                mark->entity = entity.number;
+                noted = noteLocalVersion(db, *mark, entity, pk, rows.version(pk), values, device);
+                break;
+            }
         }
     }
-    if (change.deleted) {
-        if (!mark) return false; // never known here
+    if (!mark) {
+        mark = Mark{};
+        mark->name = incoming.name;
+        mark->entity = entity.number;
+        mark->state.name = incoming.name;
+        mark->state.entity = entity.number;
+    }
+    RecordVersion state = mark->state;
+    if (!mergeVersion(state, incoming)) {
+        if (noted) ledger.write(*mark);
+        return noted;
+    }
+    if (state.isDeleted() || state.fields.empty()) {
         if (mark->row != 0) {
-            rowsOf(db, index).remove({mark->row});
+            rows.remove({mark->row});
             forgetChange(db, entity, mark->row);
             records = true;
         }
         mark->row = 0;
         mark->opt = 0;
     } else {
-        const auto values = decode(index, change.fields);
+        const auto values = storeValues(index, state.fields, entity.columns.size());
         if (!values) {
             qCWarning(mirrorLog, "Mirror: skipped the record %s, whose fields can't be read.",
-                      qPrintable(change.name));
+                      qPrintable(incoming.name));
             if (noted) ledger.write(*mark);
             return noted;
         }
         std::optional<qint64> opt;
-        if (mark && mark->row != 0)
-            opt = rowsOf(db, index).update(mark->row, *values, allFields(entity));
-        if (!mark) {
-            mark = Mark{};
-            mark->name = change.name;
-            mark->entity = change.entity;
-        }
+        if (mark->row != 0) opt = rows.update(mark->row, *values, allFields(entity));
         if (opt) {
             mark->opt = *opt;
         } else {
-            mark->row = rowsOf(db, index).insert(*values);
+            mark->row = rows.insert(*values);
             mark->opt = 1;
         }
         records = true;
     }
-    mark->modified = change.modified;
-    mark->author = change.author;
-    mark->pending = false;
+    mark->state = std::move(state);
+    const Stamp last = mark->state.latest();
+    mark->modified = last.time;
+    mark->author = last.author;
     ledger.write(*mark);
     return true;
+}
+
+std::optional<QString> readState(Database& db, const QString& key) {
+    CachedStatement s = db.cached("SELECT ZVALUE FROM Z_MIRRORSTATE WHERE ZKEY = ?");
+    s->bind(1, key);
+    if (!s->step() || s->isNull(0)) return std::nullopt;
+    return s->text(0);
+}
+
+void writeState(Database& db, const QString& key, const QString& value) {
+    CachedStatement s =
+        db.cached("INSERT OR REPLACE INTO Z_MIRRORSTATE (ZKEY, ZVALUE) VALUES (?, ?)");
+    s->bind(1, key);
+    s->bind(2, value);
+    s->step();
+}
+
+std::unordered_map<QString, QString> rekeyLedger(
+    Database& db,
+    const std::function<std::optional<std::vector<QJsonValue>>(const QString& name, int entity)>&
+        legacyFields) {
+    std::unordered_map<QString, QString> renamed;
+    if (readState(db, QStringLiteral("names")) == QLatin1String("identity")) return renamed;
+    Ledger ledger(db);
+    std::set<QString> taken;
+    std::vector<qint64> dropped;
+    std::vector<Mark> marks;
+    for (qint64 after = 0;;) {
+        std::vector<Mark> slice = ledger.all(after, 1000);
+        if (slice.empty()) break;
+        after = slice.back().id;
+        for (Mark& mark : slice)
+            marks.push_back(std::move(mark));
+    }
+    // Out of the way of the new names first.
+    {
+        Statement park(db, "UPDATE Z_MIRRORRECORD SET ZNAME = '~' || ZNAME");
+        park.step();
+    }
+    for (Mark& mark : marks) {
+        const int index = mirroredIndex(mark.entity);
+        std::optional<std::vector<QJsonValue>> values;
+        std::optional<qint64> version;
+        if (index >= 0 && mark.row != 0) {
+            version = rowsOf(db, index).version(mark.row);
+            if (version) values = rowValues(db, index, mark.row);
+        }
+        if (index >= 0 && !values && legacyFields) values = legacyFields(mark.name, mark.entity);
+        const QString identity = values ? recordName(mark.entity, *values) : QString();
+        if (identity.isEmpty()) {
+            dropped.push_back(mark.id);
+            continue;
+        }
+        QString name = identity;
+        if (taken.count(name)) name = duplicateName(identity, mark.row ? mark.row : mark.id);
+        taken.insert(name);
+        renamed.emplace(mark.name, name);
+        const Stamp stamp{mark.modified, mark.author};
+        RecordVersion state;
+        // A row changed since it was last sent keeps no fields: the next comparison stamps
+        // every one of them anew.
+        if (mark.row == 0 || !version || *version == mark.opt)
+            for (const QJsonValue& value : *values)
+                state.fields.push_back({value, stamp});
+        if (mark.row == 0) state.deleted = stamp;
+        mark.name = name;
+        mark.state = std::move(state);
+        ledger.write(mark);
+    }
+    for (const qint64 id : dropped) {
+        Statement drop(db, "DELETE FROM Z_MIRRORRECORD WHERE Z_PK = ?");
+        drop.bind(1, id);
+        drop.step();
+    }
+    db.exec("DELETE FROM Z_MIRRORSTATE WHERE ZKEY IN ('seenSeq', 'seenTag')");
+    writeState(db, QStringLiteral("names"), QStringLiteral("identity"));
+    // What the earlier build's mirror held is known to other devices under names they no
+    // longer use: everything goes out again under the new ones.
+    if (!marks.empty()) writeState(db, QString::fromLatin1(publishAllKey), QStringLiteral("1"));
+    return renamed;
 }
 
 } // namespace quillet

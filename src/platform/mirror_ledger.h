@@ -2,10 +2,11 @@
 #include "model/entity_rows.h"
 #include "model/record.h"
 #include "model/sqlite_handle.h"
-#include "platform/mirror_store.h"
+#include "platform/mirror_version.h"
 #include <QByteArray>
 #include <QString>
 #include <array>
+#include <functional>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -22,9 +23,13 @@ namespace quillet {
 const std::array<const Entity*, 3>& mirroredEntities();
 int mirroredIndex(int number);
 
-// Creates the bookkeeping tables when missing; returns this store's device name, made on
-// first use.
-QString prepareMirrorLedger(Database& db);
+// Creates the bookkeeping tables when missing and returns this store's device id. The id is
+// made on first use and kept with where it was made (the computer and the store's path): a
+// store copied to another computer or path gets an id of its own there, so two stores never
+// write as one device.
+QString prepareMirrorLedger(Database& db, const QString& storePath);
+// Where a store at `storePath` is, as kept with its device id.
+QString deviceHome(const QString& storePath);
 
 // The modification time of a new version of a record whose last version was made at
 // `previous`: when the store recorded the change (`changed`; now when it recorded none), but
@@ -36,11 +41,14 @@ struct Mark {
     qint64 id = 0; // row of Z_MIRRORRECORD, 0 while new
     QString name;
     int entity = 0;
-    qint64 row = 0; // Z_PK of the record in its table, 0 when deleted
-    qint64 opt = 0; // Z_OPT of that row as last sent or taken in
-    qint64 modified = 0;
+    qint64 row = 0;      // Z_PK of the record in its table, 0 when deleted
+    qint64 opt = 0;      // Z_OPT of that row as last sent or taken in
+    qint64 modified = 0; // the latest stamp of `state`
     QString author;
-    bool pending = false; // a version the mirror has not got yet
+    bool pending = false; // a version not sent yet
+    // Every field with its last change, as last sent or taken in. An earlier build kept one
+    // time per record (ZMODIFIED); its marks read as that time for every field.
+    RecordVersion state;
 };
 
 // Z_MIRRORRECORD through one connection and its statement cache.
@@ -54,22 +62,26 @@ public:
     // the one after `afterId` on.
     std::vector<Mark> pending(qint64 afterId, int limit);
     bool anyPending();
+    qint64 pendingCount();
+    // Up to `limit` marks from the one after `afterId` on, in row order.
+    std::vector<Mark> all(qint64 afterId, int limit);
     void write(Mark& mark);
-    // Clears the mark of a version the mirror now holds (unless a newer one was made since).
+    // Clears the mark of a version sent (unless a newer one was made since).
     void sent(const QString& name, qint64 modified);
-    // Marks up to `limit` ledger rows after `afterId` as waiting to be sent; returns the last
-    // row so marked, or none when there were none left.
-    std::optional<qint64> offerAfter(qint64 afterId, int limit);
 
 private:
     Database& db_;
 };
 
+// The record of row `pk` of `entity` as the mirror's values (column order), or none when gone.
+std::optional<std::vector<QJsonValue>> rowValues(Database& db, int index, qint64 pk);
+
 // Compares the record row `pk` of `entity` with what the ledger says was last sent or taken
-// in, and when it differs (a new row, a changed one, one that went away) marks a new version
-// made by `device` to send. Returns whether it marked anything.
+// in, and when it differs (a new row, a changed one, one that went away) notes a new version
+// made by `device` to send: the fields that differ get the time the store recorded for the
+// change, the others keep theirs. Returns whether it marked anything.
 bool markRow(Database& db, Ledger& ledger, const Entity& entity, qint64 pk, const QString& device);
-// Whether markRow would mark the row now; reads only.
+// Whether the row differs from the ledger by its version; reads only.
 bool rowDiffers(Database& db, Ledger& ledger, const Entity& entity, qint64 pk);
 
 // The rows of every record table that differ from the ledger (new, changed or gone), as of
@@ -83,26 +95,30 @@ std::vector<RowRef> unsentRows(Database& db);
 // including rows deleted since, that differ from the ledger now: candidates for markRow.
 std::vector<RowRef> rowsChangedSince(Database& db, qint64 since);
 
-// The record as the mirror's JSON form (column name → value), or none when the row is gone.
-std::optional<QByteArray> encodeRow(Database& db, int index, qint64 pk);
+// Merges a version another device made into the local store: the record's row takes every
+// field that changed later there, is added, or goes when the version's deletion is later than
+// every change here. A local change not marked yet counts as one made by `device` when the
+// store recorded it. A record new here is matched with a row of the same identity the ledger
+// does not know yet (a copy of the same store), never added twice. Sets `records` when a
+// record row changed; returns whether anything was written.
+bool applyVersion(Database& db, Ledger& ledger, const RecordVersion& version, const QString& device,
+                  bool& records);
 
-// The changes to send for `marks`, read from the store as it is now (a row gone since it was
-// marked is left for the next comparison), and each change's version by record name.
-struct MarkedChanges {
-    std::vector<MirrorChange> changes;
-    std::unordered_map<QString, qint64> versions;
-};
-MarkedChanges changesOf(Database& db, const std::vector<Mark>& marks);
+// Values kept in Z_MIRRORSTATE.
+// Set when this device is to write everything it knows as a fresh snapshot at its next look
+// at its files (see MirrorSender::checkOwn).
+inline constexpr const char* publishAllKey = "publishAll";
+std::optional<QString> readState(Database& db, const QString& key);
+void writeState(Database& db, const QString& key, const QString& value);
 
-// The mirror's point up to which this store has taken in everything.
-MirrorStore::Point readSeen(Database& db);
-void writeSeen(Database& db, const MirrorStore::Point& seen);
-
-// Takes one change of the mirror into the local store when it is later than the local
-// version (a local change not marked yet counts as one made by `device` when the store
-// recorded it). Sets `records` when a record row changed; returns whether anything was
-// written.
-bool applyChange(Database& db, Ledger& ledger, const MirrorChange& change, const QString& device,
-                 bool& records);
+// Gives every mark of an earlier build (names made at random, one time per record) its name
+// from the record's identity and its fields their stamps; `legacyFields`, when given, tells the
+// fields an earlier build's mirror holds under an old name, for a row gone since. Marks whose
+// record can't be told are dropped. Returns the new name of each old one. Runs once: later
+// calls return an empty map.
+std::unordered_map<QString, QString> rekeyLedger(
+    Database& db,
+    const std::function<std::optional<std::vector<QJsonValue>>(const QString& name, int entity)>&
+        legacyFields);
 
 } // namespace quillet

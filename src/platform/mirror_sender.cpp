@@ -1,10 +1,12 @@
 #include "platform/mirror_sender.h"
 #include "model/sqlite_handle.h"
 #include "model/store_error.h"
+#include "platform/mirror_folder.h"
 #include "platform/mirror_ledger.h"
-#include "platform/mirror_store.h"
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <chrono>
 #include <thread>
@@ -23,58 +25,67 @@ constexpr qint64 lateCommitMarginMs = 5 * 1000;
 // 3 ms, lets it in by one of those, however the two meet.
 constexpr qint64 writeLockBudgetMs = 2;
 constexpr qint64 minPauseMs = 3;
+// More versions than this waiting at once (a first upload) go out as one snapshot.
+constexpr qint64 snapshotAbove = 2000;
+// How many marks a snapshot reads or clears at a time.
+constexpr int snapshotSlice = 2000;
 
 // Leaves the store's write lock free for a while after holding it since `held` began.
 void giveWay(const QElapsedTimer& held) {
     std::this_thread::sleep_for(
         std::chrono::milliseconds(std::max(minPauseMs, held.elapsed() + 1)));
 }
+
+const QString ownSeqKey = QStringLiteral("ownSeq");
+
+qint64 lastOwnSeq(Database& db) {
+    const std::optional<QString> stored = readState(db, ownSeqKey);
+    return stored ? stored->toLongLong() : 0;
+}
+
+// The next seq of this device: after the last it noted and after any file of its there (one
+// written just before the program stopped, say), so no name is ever used twice.
+qint64 nextSeq(Database& db, const QString& folder) {
+    qint64 last = lastOwnSeq(db);
+    for (const mirror_folder::Entry& entry : mirror_folder::listFiles(folder))
+        last = std::max(last, entry.file.seq);
+    return last + 1;
+}
+
 } // namespace
 
-SentSlice sendSlice(Database& db, Database& importer, MirrorStore& mirror, const QString& device,
-                    qint64 after, int limit) {
+SentSlice sendSlice(Database& db, const QString& deviceFolder, const QString& device, qint64 after,
+                    int limit) {
     SentSlice slice;
-    MarkedChanges marked;
+    std::vector<Mark> marks;
     {
-        ReadTransaction snapshot(db); // the marks and their rows as of one moment
-        Ledger ledger(db);
-        const std::vector<Mark> marks = ledger.pending(after, limit);
-        if (marks.empty()) return slice;
-        slice.found = true;
-        slice.last = marks.back().id;
-        marked = changesOf(db, marks);
+        ReadTransaction snapshot(db);
+        marks = Ledger(db).pending(after, limit);
     }
-    auto& [changes, versions] = marked;
-    if (changes.empty()) return slice;
-    const MirrorStore::WriteResult result = mirror.write(changes);
+    if (marks.empty()) return slice;
+    slice.found = true;
+    slice.last = marks.back().id;
+    std::vector<QByteArray> lines;
+    lines.reserve(marks.size());
+    for (const Mark& mark : marks)
+        lines.push_back(encodeVersion(mark.state));
+    const mirror_folder::FileName file{nextSeq(db, deviceFolder), false};
+    mirror_folder::writeWhole(deviceFolder, mirror_folder::fileName(file),
+                              mirror_folder::encodeFile(device, file, lines));
     slice.progress = true;
-    {
-        slice.held.start();
-        Transaction transaction(db);
-        Ledger ledger(db);
-        for (const QString& name : result.written)
-            ledger.sent(name, versions[name]);
-        for (const MirrorChange& change : result.later)
-            ledger.sent(change.name, versions[change.name]);
-        // Nobody else wrote between what this store had taken in and this write: what it
-        // wrote counts as taken in too.
-        if (result.before == readSeen(db) && result.later.empty()) writeSeen(db, result.after);
-        transaction.commit();
-    }
-    if (!result.later.empty()) {
-        Transaction transaction(importer);
-        Ledger ledger(importer);
-        bool wrote = false;
-        for (const MirrorChange& change : result.later)
-            wrote = applyChange(importer, ledger, change, device, slice.records) || wrote;
-        if (wrote) transaction.commit();
-    }
+    slice.held.start();
+    Transaction transaction(db);
+    Ledger ledger(db);
+    for (const Mark& mark : marks)
+        ledger.sent(mark.name, mark.modified);
+    if (file.seq > lastOwnSeq(db)) writeState(db, ownSeqKey, QString::number(file.seq));
+    transaction.commit();
     return slice;
 }
 
-MirrorSender::MirrorSender(const QString& storePath, const QString& folder, const QString& device,
-                           Hooks hooks)
-    : storePath_(storePath), folder_(folder), device_(device), hooks_(std::move(hooks)) {
+MirrorSender::MirrorSender(const QString& storePath, const QString& deviceFolder,
+                           const QString& device, Hooks hooks)
+    : storePath_(storePath), folder_(deviceFolder), device_(device), hooks_(std::move(hooks)) {
     thread_ = std::thread([this] { run(); });
 }
 
@@ -103,15 +114,12 @@ void MirrorSender::compare(bool everything) {
     });
 }
 
-void MirrorSender::offerAll() {
-    ask([](Work& work) {
-        work.offer = true;
-        work.send = true;
-    });
-}
-
 void MirrorSender::send() {
     ask([](Work& work) { work.send = true; });
+}
+
+void MirrorSender::checkOwn() {
+    ask([](Work& work) { work.check = true; });
 }
 
 bool MirrorSender::idle() const {
@@ -135,7 +143,7 @@ void MirrorSender::run() {
         try {
             if (!db) db = std::make_unique<Database>(storePath_, Database::Mode::ReadWrite);
             if (work.compareAll || work.compareRecent) doCompare(*db, work.compareAll);
-            if (work.offer) doOffer(*db);
+            if (work.check) doCheck(*db);
             if (work.send) doSend(*db);
         } catch (const StoreError& error) {
             qCWarning(mirrorLog, "Mirror: sending changes failed; they wait: %s", error.what());
@@ -163,38 +171,38 @@ void MirrorSender::doCompare(Database& db, bool everything) {
             marked = markRow(db, ledger, *rows[next].entity, rows[next].pk, device_) || marked;
             ++next;
         }
-        if (marked) transaction.commit();
+        transaction.commit(); // a row whose version alone moved is noted too
         giveWay(held);
     }
     comparedFrom_ = began;
 }
 
-void MirrorSender::doOffer(Database& db) {
-    qint64 after = 0;
-    while (!stopping_) {
-        QElapsedTimer held;
-        held.start();
-        Transaction transaction(db);
-        const std::optional<qint64> last = Ledger(db).offerAfter(after, sliceSize_);
-        if (!last) return;
-        transaction.commit();
-        giveWay(held);
-        after = *last;
-    }
+void MirrorSender::noteWritten(const QString& path) {
+    const QFileInfo info(path);
+    known_[info.fileName()] = {info.size(), info.lastModified()};
 }
 
 void MirrorSender::doSend(Database& db) {
+    // The window's thread alone makes a missing sync folder; without it, everything waits.
+    if (!QFileInfo(QFileInfo(folder_).absolutePath()).isDir()) return;
+    qint64 waiting = 0;
+    {
+        ReadTransaction read(db);
+        waiting = Ledger(db).pendingCount();
+    }
+    if (waiting > snapshotAbove) {
+        writeSnapshot(db, true);
+        return;
+    }
     qint64 after = 0;
     bool progress = false; // in this pass over what waits
     while (!stopping_) {
-        // Opened afresh for each slice: another copy may have been put in its place. The
-        // window's thread alone makes a missing folder.
-        MirrorStore mirror(folder_, MirrorStore::Folder::mustExist);
-        // Out of reach or unusable: the window's next look says why, and asks again.
-        if (mirror.status() != MirrorStore::Status::Ready) return;
-        const SentSlice slice = sendSlice(db, db, mirror, device_, after, sliceSize_);
-        if (slice.progress) giveWay(slice.held);
-        if (slice.records && hooks_.recordsChanged) hooks_.recordsChanged();
+        const SentSlice slice = sendSlice(db, folder_, device_, after, sliceSize_);
+        if (slice.progress) {
+            noteWritten(folder_ + QLatin1Char('/') +
+                        mirror_folder::fileName({lastOwnSeq(db), false}));
+            giveWay(slice.held);
+        }
         progress = progress || slice.progress;
         if (slice.found) {
             after = slice.last;
@@ -202,9 +210,101 @@ void MirrorSender::doSend(Database& db) {
         }
         // The end: versions marked meanwhile lie behind; another pass takes them, unless this
         // one could send nothing.
-        if (!progress || after == 0) return;
+        if (!progress || after == 0) break;
         after = 0;
         progress = false;
+    }
+    qint64 files = 0;
+    for (const mirror_folder::Entry& entry : mirror_folder::listFiles(folder_))
+        files += entry.file.snapshot ? 0 : 1;
+    if (!stopping_ && files > snapshotEvery_) writeSnapshot(db, false);
+}
+
+void MirrorSender::doCheck(Database& db) {
+    if (!QFileInfo(QFileInfo(folder_).absolutePath()).isDir()) return;
+    if (known_.empty()) mirror_folder::removeLeftovers(folder_);
+    QString setAsideAs;
+    qint64 highest = 0; // the highest seq that a whole file covers
+    for (const mirror_folder::Entry& entry : mirror_folder::listFiles(folder_)) {
+        const QString name = QFileInfo(entry.path).fileName();
+        const auto known = known_.find(name);
+        if (known != known_.end() && known->second.first == entry.size &&
+            known->second.second == entry.modified) {
+            highest = std::max(highest, entry.file.seq);
+            continue;
+        }
+        mirror_folder::ChangeFile contents;
+        const mirror_folder::ReadResult read =
+            mirror_folder::readFile(entry.path, device_, entry.file, contents);
+        if (read == mirror_folder::ReadResult::ok) {
+            known_[name] = {entry.size, entry.modified};
+            highest = std::max(highest, entry.file.seq);
+        } else if (read == mirror_folder::ReadResult::invalid) {
+            known_.erase(name);
+            const std::optional<QString> aside =
+                mirror_folder::setAside(entry.path, QDateTime::currentDateTimeUtc());
+            qCWarning(mirrorLog,
+                      "Mirror: %s was damaged and is set aside as %s; it is written "
+                      "again from the store.",
+                      qPrintable(entry.path), qPrintable(aside.value_or(QStringLiteral("-"))));
+            if (aside) setAsideAs = *aside;
+        }
+    }
+    const QString publishKey = QString::fromLatin1(publishAllKey);
+    const bool asked = readState(db, publishKey).has_value();
+    const qint64 own = lastOwnSeq(db);
+    // Damaged, gone (a sync tool or the user removed them), or asked for (a ledger an earlier
+    // build kept): everything goes out afresh.
+    if (!setAsideAs.isEmpty() || highest < own || asked) {
+        writeSnapshot(db, true);
+        if (asked) {
+            Transaction transaction(db);
+            db.exec("DELETE FROM Z_MIRRORSTATE WHERE ZKEY = 'publishAll'");
+            transaction.commit();
+        }
+        if (!setAsideAs.isEmpty() && hooks_.recovered) hooks_.recovered(setAsideAs);
+    }
+}
+
+void MirrorSender::writeSnapshot(Database& db, bool fresh) {
+    std::vector<QByteArray> lines;
+    std::vector<std::pair<QString, qint64>> waiting; // pending marks it holds
+    {
+        ReadTransaction read(db);
+        Ledger ledger(db);
+        for (qint64 after = 0;;) {
+            const std::vector<Mark> marks = ledger.all(after, snapshotSlice);
+            if (marks.empty()) break;
+            after = marks.back().id;
+            for (const Mark& mark : marks) {
+                lines.push_back(encodeVersion(mark.state));
+                if (mark.pending) waiting.emplace_back(mark.name, mark.modified);
+            }
+        }
+    }
+    qint64 seq = nextSeq(db, folder_);
+    if (!fresh && seq > 1) --seq; // under the last seq: readers who have it all skip it
+    const mirror_folder::FileName file{seq, true};
+    const QString name = mirror_folder::fileName(file);
+    mirror_folder::writeWhole(folder_, name, mirror_folder::encodeFile(device_, file, lines));
+    noteWritten(folder_ + QLatin1Char('/') + name);
+    for (size_t next = 0; next < waiting.size() || next == 0;) {
+        QElapsedTimer held;
+        held.start();
+        Transaction transaction(db);
+        Ledger ledger(db);
+        const size_t end = std::min(waiting.size(), next + size_t(snapshotSlice));
+        for (; next < end; ++next)
+            ledger.sent(waiting[next].first, waiting[next].second);
+        if (seq > lastOwnSeq(db)) writeState(db, ownSeqKey, QString::number(seq));
+        transaction.commit();
+        if (next == 0) break;
+        giveWay(held);
+    }
+    // What the snapshot covers goes: this device's earlier files only.
+    for (const mirror_folder::Entry& entry : mirror_folder::listFiles(folder_)) {
+        if (entry.file.seq > seq || (entry.file.snapshot && entry.file.seq == seq)) continue;
+        if (QFile::remove(entry.path)) known_.erase(QFileInfo(entry.path).fileName());
     }
 }
 

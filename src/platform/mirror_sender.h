@@ -1,9 +1,11 @@
 #pragma once
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QString>
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -11,41 +13,37 @@
 namespace quillet {
 
 class Database;
-class MirrorStore;
 
 // The mirror's work that can take long, on a thread of its own with its own connection to the
-// store: finding rows that changed without the ledger knowing (see markRow) and sending every
-// version that waits to the mirror. It works in slices, each its own short transaction, so the
-// window's connection never waits long for the store, and what a slice did stays done: a
+// store: finding rows that changed without the ledger knowing (see markRow), writing every
+// version that waits into this device's folder (see mirror_folder.h), a snapshot now and then,
+// and looking after the files there. It works in slices, each its own short transaction, so
+// the window's connection never waits long for the store, and what a slice did stays done: a
 // sending stopped halfway (the program quits) is taken up where it stopped at the next start,
 // since what waits is marked in the store. A version changed while it is being sent waits for
 // the next slice. Failures are logged (category "quillet.mirror") and leave the work marked for
 // the next attempt.
-class MirrorSender;
 
 // What one slice of sending did.
 struct SentSlice {
     bool found = false;    // versions waited there
-    bool progress = false; // the mirror or the ledger took some of them
-    bool records = false;  // record rows changed (later versions the mirror sent back)
+    bool progress = false; // some were written
     qint64 last = 0;       // the last ledger row of the slice
     QElapsedTimer held;    // since the store's write lock was taken for the slice
 };
-// Sends up to `limit` versions that wait, from the ledger row after `after` on, through `db`
-// to `mirror`, and takes in the later versions the mirror holds of those it refuses through
-// `importer` (which may be `db`). Both connections belong to the caller's thread. Throws
-// StoreError.
-SentSlice sendSlice(Database& db, Database& importer, MirrorStore& mirror, const QString& device,
-                    qint64 after, int limit);
+// Writes up to `limit` versions that wait, from the ledger row after `after` on, through `db`
+// as one change file into `deviceFolder`. Throws StoreError.
+SentSlice sendSlice(Database& db, const QString& deviceFolder, const QString& device, qint64 after,
+                    int limit);
 
 class MirrorSender {
 public:
-    // `recordsChanged` is called on the sender's thread after it wrote record rows (later
-    // versions the mirror sent back).
+    // Called on the sender's thread.
     struct Hooks {
-        std::function<void()> recordsChanged;
+        // A damaged file of this device's was set aside and a fresh snapshot written.
+        std::function<void(const QString& setAsideAs)> recovered;
     };
-    MirrorSender(const QString& storePath, const QString& folder, const QString& device,
+    MirrorSender(const QString& storePath, const QString& deviceFolder, const QString& device,
                  Hooks hooks);
     // Stops at the end of the slice under way; what is left stays marked.
     ~MirrorSender();
@@ -55,38 +53,48 @@ public:
     // Compares every row with the ledger (`everything`), or only those the store recorded as
     // changed lately, then sends.
     void compare(bool everything);
-    // Marks every record the ledger knows to be sent again (a mirror that lost them), then
-    // sends.
-    void offerAll();
     // Sends what waits.
     void send();
+    // Looks at this device's files: one found damaged is set aside and one gone missing is
+    // made good, each by a fresh snapshot; a device with nothing there yet writes its first.
+    void checkOwn();
     // Whether nothing is asked for or under way.
     bool idle() const;
     // How many rows one slice handles at most (200 unless set).
     void setSliceSize(int rows) { sliceSize_ = rows; }
+    // After how many change files a snapshot replaces them (100 unless set).
+    void setSnapshotEvery(int files) { snapshotEvery_ = files; }
 
 private:
     struct Work {
         bool compareAll = false;
         bool compareRecent = false;
-        bool offer = false;
         bool send = false;
-        bool any() const { return compareAll || compareRecent || offer || send; }
+        bool check = false;
+        bool any() const { return compareAll || compareRecent || send || check; }
     };
     void run();
     void doCompare(Database& db, bool everything);
-    void doOffer(Database& db);
     void doSend(Database& db);
+    void doCheck(Database& db);
+    // Writes everything the ledger knows as one snapshot, under a new seq when `fresh` (so
+    // every reader takes it in), else under the last one (it then only replaces the files
+    // before it), and deletes this device's files it covers.
+    void writeSnapshot(Database& db, bool fresh);
+    void noteWritten(const QString& path);
     void ask(const std::function<void(Work&)>& add);
 
     QString storePath_;
-    QString folder_;
+    QString folder_; // this device's own
     QString device_;
     Hooks hooks_;
     std::atomic<int> sliceSize_ = 200;
+    std::atomic<int> snapshotEvery_ = 100;
     // When the last comparison began (ms since 1970 UTC): the next one that looks only at
     // recent changes starts from a little before it.
     qint64 comparedFrom_ = 0;
+    // Files of this device's known whole (written here or checked), by name: size and time.
+    std::map<QString, std::pair<qint64, QDateTime>> known_;
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;

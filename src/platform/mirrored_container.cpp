@@ -22,7 +22,7 @@ void prepareLedgerAhead(const QString& path) {
         Database db(path, Database::Mode::ReadWrite);
         if (!checkStore(db, path)) return;
         Transaction transaction(db);
-        prepareMirrorLedger(db);
+        prepareMirrorLedger(db, path);
         transaction.commit();
     } catch (const StoreError&) {
         // Opening the store reports it.

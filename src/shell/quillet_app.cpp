@@ -1,11 +1,13 @@
 #include "shell/quillet_app.h"
 #include "model/settings.h"
 #include "model/store_error.h"
+#include "platform/cloud_mirror.h"
 #include "platform/day_watcher.h"
 #include "platform/desktop_notification_center.h"
 #include "presentation/day_jobs.h"
 #include "services/backup.h"
 #include "services/updates.h"
+#include "shell/alert.h"
 #include "shell/first_frame.h"
 #include "shell/main_window.h"
 #include "shell/root_view.h"
@@ -39,6 +41,7 @@ QuilletApp::QuilletApp(StorePreload* preload)
     Settings& settings = Settings::shared();
     sync_ = settings.iCloudSync();
     container_ = openContainer(sync_, preload);
+    watchMirror();
     Backup::finishPendingRestore(container_->mainContext());
 
     connect(&settings, &Settings::iCloudSyncChanged, this, [this](bool sync) {
@@ -82,7 +85,27 @@ MainWindow* QuilletApp::showMainWindow() {
     mainWindow_->show();
     mainWindow_->raise();
     mainWindow_->activateWindow();
+    if (syncRecoveries_ > 0) QMetaObject::invokeMethod(this, [this] { tellSyncRecovered(); });
     return mainWindow_;
+}
+
+void QuilletApp::watchMirror() {
+    if (CloudMirror* mirror = mirrorOf(*container_))
+        connect(mirror, &CloudMirror::recoveredFromDamage, this, [this] {
+            ++syncRecoveries_;
+            tellSyncRecovered();
+        });
+}
+
+void QuilletApp::tellSyncRecovered() {
+    // Said once in the window for each recovery; one that came before the window waits for it.
+    if (!mainWindow_ || !mainWindow_->isVisible() || syncRecoveries_ == 0) return;
+    syncRecoveries_ = 0;
+    QMessageBox* alert = makeAlert(mainWindow_, tr("Sync recovered from a damaged file."),
+                                   tr("Nothing was lost: what it held was written again from "
+                                      "this computer's tasks."));
+    alert->setObjectName(QStringLiteral("syncRecoveredAlert"));
+    alert->open();
 }
 
 void QuilletApp::startDayJobs() {
@@ -126,6 +149,7 @@ void QuilletApp::syncChanged(bool sync) {
     auto next = openContainer(sync);
     next->mainContext().finishLoading(); // the window is up: it gets every record at once
     std::swap(container_, next);
+    watchMirror();
     emit containerReplaced(container_->mainContext());
     // `next` (the old container) is released here, after the window has the new context.
 }

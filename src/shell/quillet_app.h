@@ -49,6 +49,9 @@ signals:
 private:
     // The main window's jobs that follow the clock, the system and its own phases.
     void startDayJobs();
+    // Tells the window when the store's mirror recovered from a damaged file.
+    void watchMirror();
+    void tellSyncRecovered();
 
     std::unique_ptr<ModelContainer> container_;
     bool sync_ = false;
@@ -60,6 +63,7 @@ private:
     std::unique_ptr<DesktopNotificationCenter> notifications_;
     DayWatcher* dayWatcher_;
     QPointer<DayJobs> dayJobs_;
+    int syncRecoveries_ = 0; // not yet told in the window
 };
 
 } // namespace quillet

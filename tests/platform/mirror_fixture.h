@@ -3,10 +3,13 @@
 #include "build_settings.h"
 #include "model/planning.h"
 #include "platform/cloud_mirror.h"
+#include "platform/mirror_folder.h"
 #include "platform/mirrored_container.h"
 #include "test_support.h"
+#include <QDirIterator>
 #include <QProcess>
 #include <QThread>
+#include <map>
 #include <memory>
 
 namespace quillet::test {
@@ -26,7 +29,8 @@ public:
     }
 
     QString cloud() const { return dir->filePath(QStringLiteral("cloud")); }
-    QString mirrorFile() const { return cloud() + QStringLiteral("/mirror.sqlite"); }
+    // The file earlier builds shared in place.
+    QString legacyFile() const { return cloud() + QStringLiteral("/mirror.sqlite"); }
     QString link(const QString& device) const { return dir->filePath(device + "-cloud"); }
     QString store(const QString& device) const { return dir->filePath(device + "/Fernly.store"); }
 
@@ -73,6 +77,40 @@ public:
     static QByteArray bytes(const QString& path) {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    static bool writeBytes(const QString& path, const QByteArray& data) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+    }
+    // Every file under `folder` (relative path → contents), hidden ones included.
+    static std::map<QString, QByteArray> filesIn(const QString& folder) {
+        std::map<QString, QByteArray> files;
+        QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            files[QDir(folder).relativeFilePath(path)] = bytes(path);
+        }
+        return files;
+    }
+    // What every device's files in `folder` hold, merged: live records by name.
+    static std::map<QString, RecordVersion> recordsIn(const QString& folder) {
+        std::map<QString, RecordVersion> merged;
+        for (const auto& device : mirror_folder::listDevices(folder, QString())) {
+            for (const auto& entry : mirror_folder::listFiles(device.path)) {
+                mirror_folder::ChangeFile contents;
+                if (mirror_folder::readFile(entry.path, device.device, entry.file, contents) !=
+                    mirror_folder::ReadResult::ok)
+                    continue;
+                for (const RecordVersion& version : contents.versions) {
+                    auto [at, fresh] = merged.try_emplace(version.name, version);
+                    if (!fresh) mergeVersion(at->second, version);
+                }
+            }
+        }
+        for (auto it = merged.begin(); it != merged.end();)
+            it = it->second.isDeleted() ? merged.erase(it) : std::next(it);
+        return merged;
     }
     // Until the device's sending thread has nothing left to do (a save can wait for it).
     static bool doneSending(ModelContainer& container) {

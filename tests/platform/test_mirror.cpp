@@ -1,6 +1,5 @@
 #include "mirror_fixture.h"
 #include "model/sqlite_handle.h"
-#include "platform/mirror_store.h"
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -111,7 +110,8 @@ private slots:
         QVERIFY(titled(there, "Task 1199"));
     }
 
-    void sameLeftoverKeptOnBothDevicesEndsAsTwoRecordsOnBoth() {
+    // The same leftover kept on both devices gets the same id: one record, on both.
+    void sameLeftoverKeptOnBothDevicesEndsAsOneRecordOnBoth() {
         auto a = open("a");
         auto b = open("b");
         auto& here = a->mainContext();
@@ -120,32 +120,25 @@ private slots:
             QUuid::fromString(QStringLiteral("6f1c1c4e-8a55-5f0e-9f55-0d3c1b2a7e11"));
         auto keptHere = std::make_shared<TodoTask>(QStringLiteral("Tax"), 5, std::nullopt,
                                                    at("2024-05-06T08:00:00.000+02:00"));
-        auto keptThere = std::make_shared<TodoTask>(QStringLiteral("Tax"), 5, std::nullopt,
+        auto keptThere = std::make_shared<TodoTask>(QStringLiteral("Tax"), 7, std::nullopt,
                                                     at("2024-05-06T08:00:05.000+02:00"));
         keptHere->setId(derived);
         keptThere->setId(derived);
         here.insert(keptHere);
         there.insert(keptThere);
         here.save();
+        pause();
         there.save();
 
-        auto sameId = [&](ModelContext& context) {
-            return std::count_if(context.tasks().begin(), context.tasks().end(),
-                                 [&](const TaskPtr& t) { return t->id() == derived; });
+        // Made later, b's fields win; each device keeps its one record.
+        auto settled = [&](ModelContext& context, const TaskPtr& kept) {
+            return context.tasks().size() == 1 && context.tasks()[0] == kept &&
+                   kept->priority() == 7 && kept->listedAt() == keptThere->listedAt();
         };
-        QVERIFY(test::waitUntil([&] { return sameId(here) == 2 && sameId(there) == 2; }));
-        QCOMPARE(here.tasks().size(), size_t(2));
-        QCOMPARE(there.tasks().size(), size_t(2));
-
-        // The sweep on one device deletes the later-listed copy; the other device follows.
-        here.remove(here.tasks()[1]->listedAt() > here.tasks()[0]->listedAt() ? here.tasks()[1]
-                                                                              : here.tasks()[0]);
-        here.save();
-        QVERIFY(test::waitUntil([&] { return there.tasks().size() == 1; }));
-        QVERIFY(!keptThere->context());
-        QCOMPARE(there.tasks()[0]->listedAt(), keptHere->listedAt());
-        QCOMPARE(here.tasks().size(), size_t(1));
-        QCOMPARE(here.tasks()[0], keptHere);
+        QVERIFY(
+            test::waitUntil([&] { return settled(here, keptHere) && settled(there, keptThere); }));
+        QTest::qWait(300);
+        QVERIFY(settled(here, keptHere) && settled(there, keptThere));
     }
 
     void concurrentEditsConvergeToTheLaterOne_data() {
@@ -168,7 +161,7 @@ private slots:
         QVERIFY(test::waitUntil([&] { return there.tasks().size() == 1; }));
         if (!offline.isEmpty()) goOffline(offline);
 
-        // Whole-record versions: the later edit wins with all of its fields.
+        // Field by field: a's title stays whoever edits later; the later priority wins.
         auto editA = [&] {
             here.tasks()[0]->setTitle(QStringLiteral("from a"));
             here.tasks()[0]->setPriority(2);
@@ -191,7 +184,7 @@ private slots:
             QCOMPARE(mirrorOf(*a)->status(), CloudMirror::Status::Offline);
             goOnline(offline);
         }
-        const QString title = aEditsLater ? "from a" : "Draft";
+        const QString title = QStringLiteral("from a");
         const int priority = aEditsLater ? 2 : 9;
         auto settled = [&](ModelContext& context) {
             return context.tasks().size() == 1 && context.tasks()[0]->title() == title &&
@@ -266,16 +259,16 @@ private slots:
         a = open("a", false);
         QVERIFY(!mirrorOf(*a));
         auto& here = a->mainContext();
-        const QByteArray before = bytes(mirrorFile());
+        const auto before = filesIn(cloud());
         here.insert(std::make_shared<TodoTask>(QStringLiteral("Only here")));
         titled(here, "Shared")->setPriority(1);
         here.save();
-        QCOMPARE(bytes(mirrorFile()), before);
+        QCOMPARE(filesIn(cloud()), before);
 
         there.insert(std::make_shared<TodoTask>(QStringLiteral("Only there")));
         there.save();
         QVERIFY(doneSending(*b));
-        QVERIFY(bytes(mirrorFile()) != before);
+        QVERIFY(filesIn(cloud()) != before);
         QTest::qWait(1500); // longer than a mirrored container takes to look
         QCOMPARE(here.tasks().size(), size_t(2));
         QVERIFY(!titled(here, "Only there"));
@@ -310,14 +303,18 @@ private slots:
                      QLatin1String(build::cloudContainerId));
         auto a = makeContainer(store("a"), true);
         QCOMPARE(mirrorOf(*a)->folder(), mirrorFolder());
-        QVERIFY(QFileInfo::exists(mirrorFolder() + "/mirror.sqlite"));
+        a->mainContext().insert(std::make_shared<TodoTask>(QStringLiteral("First")));
+        a->mainContext().save();
+        QVERIFY(doneSending(*a));
+        QCOMPARE(QFileInfo(mirrorOf(*a)->deviceFolder()).absolutePath(), mirrorFolder());
+        QVERIFY(!mirror_folder::listFiles(mirrorOf(*a)->deviceFolder()).empty());
     }
 
     void opensWhenTheMirrorFolderDoesNotExistYet() {
         const QString fresh = dir->filePath("not/there/yet");
         auto a = makeContainer(store("a"), true, fresh);
         QCOMPARE(mirrorOf(*a)->status(), CloudMirror::Status::Online);
-        QVERIFY(QFileInfo::exists(fresh + "/mirror.sqlite"));
+        QVERIFY(QFileInfo(fresh).isDir());
         a->mainContext().insert(std::make_shared<TodoTask>(QStringLiteral("First")));
         a->mainContext().save();
         QVERIFY(doneSending(*a));
@@ -325,48 +322,10 @@ private slots:
         QCOMPARE(b->mainContext().tasks().size(), size_t(1));
     }
 
-    void unusableMirrorIsLeftAloneAndTheStoreWorks_data() {
-        QTest::addColumn<QString>("kind");
-        QTest::newRow("not a database") << "text";
-        QTest::newRow("unknown format") << "format";
-        QTest::newRow("another database") << "foreign";
-    }
-    void unusableMirrorIsLeftAloneAndTheStoreWorks() {
-        QFETCH(QString, kind);
-        if (kind == "text") {
-            QFile file(mirrorFile());
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(QByteArray(3000, 'x'));
-        } else {
-            Database db(mirrorFile(), Database::Mode::ReadWriteCreate);
-            if (kind == "format")
-                db.exec("CREATE TABLE mirror_info (key TEXT PRIMARY KEY, value);"
-                        "CREATE TABLE records (name TEXT PRIMARY KEY);"
-                        "INSERT INTO mirror_info VALUES ('format', 2), ('id', 'x'), ('seq', 4);");
-            else
-                db.exec("CREATE TABLE notes (body TEXT); INSERT INTO notes VALUES ('mine');");
-        }
-        const QByteArray before = bytes(mirrorFile());
-
-        auto a = open("a");
-        QCOMPARE(mirrorOf(*a)->status(), CloudMirror::Status::Unusable);
-        a->mainContext().insert(std::make_shared<TodoTask>(QStringLiteral("Still saved")));
-        a->mainContext().save();
-        mirrorOf(*a)->syncNow();
-        QTest::qWait(1200);
-        QCOMPARE(bytes(mirrorFile()), before);
-        QCOMPARE(std::make_unique<ModelContainer>(store("a"))->mainContext().tasks().size(),
-                 size_t(1));
-    }
-
     // Nothing on screen says why sync stopped: the log says it again while it lasts, but not
     // at every attempt.
-    void unusableMirrorIsLoggedAgainAtMostOnceAnInterval() {
-        {
-            QFile file(mirrorFile());
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(QByteArray(3000, 'x'));
-        }
+    void unreachableFolderIsLoggedAgainAtMostOnceAnInterval() {
+        goOffline("a");
         static QStringList logged;
         logged.clear();
         const QtMessageHandler previous = qInstallMessageHandler(
@@ -394,8 +353,9 @@ private slots:
             QVERIFY(line.contains(reason));
     }
 
-    // A sync tool that meets two devices' writes keeps one copy of the file and drops the other.
-    void mirrorReplacedByAnotherCopyLosesNothing() {
+    // A sync tool (or a backup) puts back an older copy of a device's folder: the device finds
+    // its latest file gone and writes everything again.
+    void deviceFolderRolledBackLosesNothing() {
         auto a = open("a");
         auto b = open("b");
         auto& here = a->mainContext();
@@ -403,22 +363,25 @@ private slots:
         here.insert(std::make_shared<TodoTask>(QStringLiteral("Shared")));
         here.save();
         QVERIFY(test::waitUntil([&] { return there.tasks().size() == 1; }));
-        const QString copy = dir->filePath("other-copy.sqlite");
-        QVERIFY(QFile::copy(mirrorFile(), copy));
+        QVERIFY(doneSending(*a));
+        const QString own = mirrorOf(*a)->deviceFolder();
+        const auto older = filesIn(own);
 
-        here.insert(std::make_shared<TodoTask>(QStringLiteral("In the dropped copy")));
+        here.insert(std::make_shared<TodoTask>(QStringLiteral("In the lost file")));
         here.save();
-        QCOMPARE(std::rename(QFile::encodeName(copy).constData(),
-                             QFile::encodeName(mirrorFile()).constData()),
-                 0);
-        there.insert(std::make_shared<TodoTask>(QStringLiteral("In the kept copy")));
+        QVERIFY(doneSending(*a));
+        QVERIFY(QDir(own).removeRecursively());
+        for (const auto& [name, contents] : older)
+            QVERIFY(writeBytes(own + "/" + name, contents));
+        there.insert(std::make_shared<TodoTask>(QStringLiteral("From b")));
         there.save();
 
         auto complete = [&](ModelContext& context) {
-            return context.tasks().size() == 3 && titled(context, "In the dropped copy") &&
-                   titled(context, "In the kept copy");
+            return context.tasks().size() == 3 && titled(context, "In the lost file") &&
+                   titled(context, "From b");
         };
         QVERIFY(test::waitUntil([&] { return complete(here) && complete(there); }, 5000));
+        QVERIFY(test::waitUntil([&] { return recordsIn(cloud()).size() == 3; }, 5000));
         pointLink("c", cloud());
         auto c = open("c");
         QVERIFY(complete(c->mainContext()));
@@ -435,9 +398,9 @@ private slots:
             return a->mainContext().tasks().size() == 2 && b->mainContext().tasks().size() == 2;
         }));
 
-        QVERIFY(QFile::remove(mirrorFile()));
-        QVERIFY(test::waitUntil([&] { return QFileInfo::exists(mirrorFile()); }, 5000));
-        QTest::qWait(1200); // both devices have met the new mirror
+        for (const auto& device : mirror_folder::listDevices(cloud(), QString()))
+            QVERIFY(QDir(device.path).removeRecursively());
+        QVERIFY(test::waitUntil([&] { return recordsIn(cloud()).size() == 2; }, 5000));
         QVERIFY(doneSending(*a) && doneSending(*b));
         pointLink("c", cloud());
         auto c = open("c");

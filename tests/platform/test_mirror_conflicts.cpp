@@ -1,7 +1,9 @@
 #include "mirror_fixture.h"
+#include "model/calendar.h"
 #include "model/sqlite_handle.h"
 #include "model/store_toggles.h"
 #include "store_fixture.h"
+#include <set>
 
 using namespace quillet;
 
@@ -154,19 +156,93 @@ private slots:
         QCOMPARE(a->mainContext().tasks()[0]->title(), QStringLiteral("Old, edited"));
     }
 
-    // b's store starts as a copy of a's, made while sync was off; both windows then turn sync
-    // on. Each device holds every task twice, with equal listing times: both must keep the
-    // same one of each pair.
-    void copiedStoreKeepsEveryTaskOnceOnBothDevices() {
+    // A change to one field never undoes a change to another made elsewhere, whichever came
+    // later: b marks the task done with quillet-action while its window is closed, a sets the
+    // priority while it can't reach the folder; both come back.
+    void fieldsChangedApartBothSurvive_data() {
+        QTest::addColumn<bool>("priorityLater");
+        QTest::newRow("priority set after the task was done") << true;
+        QTest::newRow("priority set before the task was done") << false;
+    }
+    void fieldsChangedApartBothSurvive() {
+        QFETCH(bool, priorityLater);
+        auto a = open("a");
+        auto b = open("b");
+        auto task = std::make_shared<TodoTask>(QStringLiteral("X"), 3);
+        const QUuid id = task->id();
+        a->mainContext().insert(task);
+        a->mainContext().save();
+        QVERIFY(test::waitUntil([&] { return withId(b->mainContext(), id) != nullptr; }));
+        QVERIFY(doneSending(*a) && doneSending(*b));
+        b.reset();
+        goOffline("a");
+
+        auto markDone = [&] {
+            QCOMPARE(runAction("b", {"toggle-task", id.toString(QUuid::WithoutBraces)}), 0);
+        };
+        auto setPriority = [&] {
+            withId(a->mainContext(), id)->setPriority(9);
+            a->mainContext().save();
+        };
+        if (priorityLater) {
+            markDone();
+            pause();
+            setPriority();
+        } else {
+            setPriority();
+            pause();
+            markDone();
+        }
+        goOnline("a");
+        b = open("b");
+
+        auto settled = [&](ModelContext& context) {
+            const TaskPtr t = withId(context, id);
+            return context.tasks().size() == 1 && t && t->isDone() && t->priority() == 9;
+        };
+        QVERIFY(test::waitUntil(
+            [&] { return settled(a->mainContext()) && settled(b->mainContext()); }, 5000));
+        QVERIFY(doneSending(*a) && doneSending(*b));
+        QTest::qWait(300); // nothing flips back
+        QVERIFY(settled(a->mainContext()) && settled(b->mainContext()));
+        // Both computers' files say so too.
+        const auto records = recordsIn(cloud());
+        const auto found = records.find(QStringLiteral("t.") + id.toString(QUuid::WithoutBraces));
+        QVERIFY(found != records.end());
+        QCOMPARE(found->second.fields[TodoTask::PriorityField].value.toInteger(), qint64(9));
+        QVERIFY(!found->second.fields[TodoTask::CompletedAtField].value.isNull());
+        a.reset();
+        b.reset();
+        for (const char* device : {"a", "b"})
+            QVERIFY(settled(std::make_unique<ModelContainer>(store(device))->mainContext()));
+    }
+
+    // b's store starts as a copy of a's (tasks, two dailies, a mark each), made while sync was
+    // off or after a had synced; both windows then turn sync on. Every record is the same
+    // record on both devices: none is doubled, and the duplicate sweep has nothing to do.
+    void copiedStoreKeepsEveryRecordOnceOnBothDevices_data() {
+        QTest::addColumn<bool>("syncedBeforeCopy");
+        QTest::newRow("copied while sync was off") << false;
+        QTest::newRow("copied after a synced") << true;
+    }
+    void copiedStoreKeepsEveryRecordOnceOnBothDevices() {
+        QFETCH(bool, syncedBeforeCopy);
         std::vector<QUuid> ids;
         {
-            auto local = open("a", false);
+            auto local = open("a", syncedBeforeCopy);
+            const QDateTime today = startOfDay(QDateTime::currentDateTime());
             for (int i = 0; i < 10; ++i) {
                 auto task = std::make_shared<TodoTask>(QStringLiteral("Task %1").arg(i), i + 1);
                 ids.push_back(task->id());
                 local->mainContext().insert(task);
             }
+            for (int i = 0; i < 2; ++i) {
+                auto daily = std::make_shared<DailyTask>(QStringLiteral("Daily %1").arg(i), i);
+                local->mainContext().insert(daily);
+                local->mainContext().insert(std::make_shared<DailyCheck>(daily->id(), today));
+            }
             local->mainContext().save();
+            if (syncedBeforeCopy) QVERIFY(doneSending(*local));
         }
         QVERIFY(QDir().mkpath(QFileInfo(store("b")).absolutePath()));
         QVERIFY(QFile::copy(store("a"), store("b")));
@@ -177,22 +253,35 @@ private slots:
         auto b = open("b");
         test::sweepDuplicatesOf(b->mainContext());
         autosave(*b);
+        QVERIFY(mirrorOf(*a)->device() != mirrorOf(*b)->device());
 
         auto complete = [&](ModelContext& context) {
             if (context.tasks().size() != ids.size()) return false;
             for (const QUuid& id : ids)
                 if (!withId(context, id)) return false;
-            return true;
+            std::set<QUuid> dailies;
+            std::set<std::pair<QUuid, qint64>> checks;
+            for (const DailyPtr& d : context.dailies())
+                dailies.insert(d->id());
+            for (const CheckPtr& c : context.checks())
+                checks.insert({c->dailyID(), c->day().toMSecsSinceEpoch()});
+            return context.dailies().size() == 2 && dailies.size() == 2 &&
+                   context.checks().size() == 2 && checks.size() == 2;
         };
         QVERIFY(test::waitUntil([&] {
             return complete(a->mainContext()) && complete(b->mainContext()) &&
                    !a->mainContext().hasChanges() && !b->mainContext().hasChanges();
         }));
-        QTest::qWait(1500); // every deletion has travelled
+        QVERIFY(doneSending(*a) && doneSending(*b));
+        QTest::qWait(1500); // everything has travelled
         QVERIFY(complete(a->mainContext()));
         QVERIFY(complete(b->mainContext()));
         pointLink("c", cloud());
         QVERIFY(complete(open("c")->mainContext()));
+        a.reset();
+        b.reset();
+        for (const char* device : {"a", "b"})
+            QVERIFY(complete(std::make_unique<ModelContainer>(store(device))->mainContext()));
     }
 };
 

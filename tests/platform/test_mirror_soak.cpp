@@ -64,6 +64,9 @@ class MirrorSoakTest : public QObject, public test::MirrorDevices {
     int counter = 0;
     int actionFailures = 0;
     std::map<QString, int> done; // operations made, by kind
+    // The value each field edited here last got, by record: what every device and the folder
+    // must end with, whichever device made it and whatever else changed the record meanwhile.
+    std::map<QUuid, std::map<int, FieldValue>> latestTask, latestDaily;
 
     static constexpr int stepMs = 40;
     // Deletes only tasks nobody touched for this long: an edit made in memory before a delete
@@ -121,11 +124,19 @@ class MirrorSoakTest : public QObject, public test::MirrorDevices {
                 ++done["toggle"];
             }
         } else if (roll < 68) {
+            // One field of a task, saved at once (so the save order is the order of the
+            // changes); often while the device is away from the folder.
             if (const TaskPtr t = pick(device, false)) {
                 lastTouched[t->id()] = now;
-                t->setPriority(1 + random.bounded(10));
-                t->setTitle(t->title() + QLatin1Char('+'));
-                ++done["edit"];
+                if (random.bounded(2u) == 0) {
+                    t->setTitle(QStringLiteral("title %1").arg(++counter));
+                    latestTask[t->id()][TodoTask::TitleField] = t->title();
+                } else {
+                    t->setPriority(1 + random.bounded(10));
+                    latestTask[t->id()][TodoTask::PriorityField] = t->priority();
+                }
+                context.save();
+                ++done["edit a field"];
             }
         } else if (roll < 78) {
             if (const TaskPtr t = pick(device, true)) {
@@ -152,8 +163,22 @@ class MirrorSoakTest : public QObject, public test::MirrorDevices {
                                 {"toggle-daily", daily->id().toString(QUuid::WithoutBraces)});
                 ++done["toggle daily"];
             }
+        } else if (roll < 95) {
+            const DailyList& dailies = context.dailies();
+            if (!dailies.empty()) {
+                const DailyPtr daily = dailies[random.bounded(quint32(dailies.size()))];
+                if (random.bounded(2u) == 0) {
+                    daily->setTitle(QStringLiteral("daily %1").arg(++counter));
+                    latestDaily[daily->id()][DailyTask::TitleField] = daily->title();
+                } else {
+                    daily->setOrder(random.bounded(100));
+                    latestDaily[daily->id()][DailyTask::OrderField] = daily->order();
+                }
+                context.save();
+                ++done["edit a daily's field"];
+            }
         } else if (roll < 96) {
-            // The same leftover kept on both devices: one id, two records, the earlier stays.
+            // The same leftover kept on both devices: one id, one record in the end.
             const QUuid id = QUuid::createUuid();
             for (Device* d : {&device, &other}) {
                 auto copy = std::make_shared<TodoTask>(QStringLiteral("copy %1").arg(++counter));
@@ -193,6 +218,20 @@ class MirrorSoakTest : public QObject, public test::MirrorDevices {
         for (const auto& [id, n] : count)
             if (!alive.count(id) && !copies.count(id) && !deleted.count(id))
                 problems << QStringLiteral("unknown %1").arg(id.toString());
+        for (const TaskPtr& t : context.tasks())
+            if (latestTask.count(t->id()))
+                for (const auto& [field, value] : latestTask[t->id()])
+                    if (t->field(field) != value)
+                        problems << QStringLiteral("task %1 field %2 not the latest")
+                                        .arg(t->id().toString())
+                                        .arg(field);
+        for (const DailyPtr& d : context.dailies())
+            if (latestDaily.count(d->id()))
+                for (const auto& [field, value] : latestDaily[d->id()])
+                    if (d->field(field) != value)
+                        problems << QStringLiteral("daily %1 field %2 not the latest")
+                                        .arg(d->id().toString())
+                                        .arg(field);
         return problems.join(QLatin1Char('\n'));
     }
 
@@ -264,9 +303,10 @@ private slots:
             QVERIFY(intact(store(name)));
             QCOMPARE(contents(std::make_unique<ModelContainer>(store(name))->mainContext()), final);
         }
-        QVERIFY(intact(mirrorFile()));
         pointLink("c", cloud());
-        QCOMPARE(contents(open("c")->mainContext()), final);
+        auto c = open("c");
+        QCOMPARE(contents(c->mainContext()), final);
+        QVERIFY2(missing(c->mainContext()).isEmpty(), qPrintable(missing(c->mainContext())));
     }
 };
 

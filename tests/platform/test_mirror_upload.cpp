@@ -1,6 +1,5 @@
 #include "mirror_fixture.h"
 #include "model/sqlite_handle.h"
-#include "platform/mirror_store.h"
 #include <set>
 
 using namespace quillet;
@@ -21,12 +20,8 @@ class MirrorUploadTest : public QObject, public test::MirrorDevices {
         local->mainContext().save();
     }
 
-    // Live records in the mirror file.
-    qint64 recordsInMirror() {
-        Database db(mirrorFile(), Database::Mode::ReadOnly);
-        Statement count(db, "SELECT count(*) FROM records WHERE deleted = 0");
-        return count.step() ? count.integer(0) : -1;
-    }
+    // Live records in the sync folder.
+    qint64 recordsInMirror() { return qint64(recordsIn(cloud()).size()); }
 
 private slots:
     void init() { setUpDevices(); }
@@ -101,51 +96,9 @@ private slots:
         auto a = open("a");
         QVERIFY(test::waitUntil(
             [&] { return b->mainContext().tasks().size() == size_t(manyTasks); }, 20000));
+        QCOMPARE(recordsInMirror(), qint64(manyTasks));
         QTest::qWait(300); // nothing more comes
         QCOMPARE(b->mainContext().tasks().size(), size_t(manyTasks));
-    }
-
-    // Read in slices, the changes are those read at once, write by write.
-    void changesAreReadInSlicesOfWholeWrites() {
-        MirrorStore mirror(cloud());
-        QCOMPARE(mirror.status(), MirrorStore::Status::Ready);
-        const MirrorStore::Point start = mirror.last();
-        for (int write = 0; write < 3; ++write) {
-            std::vector<MirrorChange> changes;
-            for (int i = 0; i < 200; ++i) {
-                MirrorChange change;
-                change.name = QStringLiteral("r%1-%2").arg(write).arg(i);
-                change.entity = TodoTask::entity().number;
-                change.modified = 1000 + write;
-                change.author = QStringLiteral("test");
-                change.deleted = true;
-                changes.push_back(change);
-            }
-            mirror.write(changes);
-        }
-        const MirrorStore::Changes all = mirror.changesSince(start);
-        QCOMPARE(all.changes.size(), size_t(600));
-        QVERIFY(!all.more);
-
-        std::vector<QString> names;
-        MirrorStore::Point seen = start;
-        std::vector<size_t> sizes;
-        for (bool more = true; more;) {
-            const MirrorStore::Changes slice = mirror.changesSince(seen, 300);
-            QVERIFY(!slice.everything);
-            sizes.push_back(slice.changes.size());
-            for (const MirrorChange& change : slice.changes)
-                names.push_back(change.name);
-            seen = slice.last;
-            more = slice.more;
-        }
-        QCOMPARE(sizes, (std::vector<size_t>{200, 200, 200}));
-        QCOMPARE(seen, all.last);
-        QCOMPARE(names.size(), all.changes.size());
-        for (size_t i = 0; i < names.size(); ++i)
-            QCOMPARE(names[i], all.changes[i].name);
-        // A single write larger than the limit is read whole.
-        QCOMPARE(mirror.changesSince(start, 50).changes.size(), size_t(200));
     }
 };
 

@@ -13,6 +13,7 @@
 #include "test_support.h"
 #include "views/plan/review_sheet.h"
 #include <QCloseEvent>
+#include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
@@ -238,6 +239,34 @@ private slots:
         QCOMPARE(replaced.count(), 2);
         QVERIFY(!app.container().isMirrored());
         QCOMPARE(root->shell()->state().tasks.size(), size_t(1));
+    }
+
+    // Sync sets a damaged file aside on its own and carries on; the window says so, once.
+    void syncRecoveredFromADamagedFileSaysSoOnceInTheWindow() {
+        QVERIFY(QDir().mkpath(mirrorFolder()));
+        QFile damaged(mirrorFolder() + QStringLiteral("/mirror.sqlite"));
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        damaged.write(QByteArray(4096, '\x5a'));
+        damaged.close();
+        Settings::shared().setICloudSync(true);
+        {
+            QuilletApp app;
+            QVERIFY(app.container().isMirrored());
+            MainWindow* window = app.showMainWindow();
+            auto alerts = [&] {
+                QList<QMessageBox*> shown;
+                for (QMessageBox* box : window->findChildren<QMessageBox*>())
+                    if (box->isVisible() && box->text() == "Sync recovered from a damaged file.")
+                        shown << box;
+                return shown;
+            };
+            QVERIFY(test::waitUntil([&] { return alerts().size() == 1; }, 5000));
+            QCOMPARE(alerts()[0]->parentWidget(), window); // over the window, not beside it
+            QTest::qWait(1500); // the mirror's later looks say nothing more
+            QCOMPARE(alerts().size(), 1);
+            QVERIFY(!QFileInfo::exists(damaged.fileName()));
+        }
+        Settings::shared().remove(SettingsKey::iCloudSync);
     }
 };
 

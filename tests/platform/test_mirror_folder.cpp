@@ -1,0 +1,373 @@
+#include "mirror_fixture.h"
+#include "model/sqlite_handle.h"
+#include "platform/mirror_folder.h"
+#include "platform/mirror_ledger.h"
+#include <QJsonDocument>
+#include <QSignalSpy>
+
+using namespace quillet;
+
+namespace {
+
+// A task's version as a device writes it, every field stamped alike.
+RecordVersion versionOf(const TodoTask& task, qint64 time, const QString& author) {
+    RecordVersion version;
+    version.name = QStringLiteral("t.") + task.id().toString(QUuid::WithoutBraces);
+    version.entity = TodoTask::entity().number;
+    for (size_t i = 0; i < TodoTask::entity().columns.size(); ++i)
+        version.fields.push_back({fieldToJson(task.field(int(i))), {time, author}});
+    return version;
+}
+
+QByteArray changeFile(const QString& device, qint64 seq, const std::vector<RecordVersion>& versions,
+                      bool snapshot = false) {
+    std::vector<QByteArray> lines;
+    for (const RecordVersion& version : versions)
+        lines.push_back(encodeVersion(version));
+    return mirror_folder::encodeFile(device, {seq, snapshot}, lines);
+}
+
+QString newDevice() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+} // namespace
+
+// The sync folder's files as devices and sync tools leave them: files that are no device's,
+// files half copied or damaged, and the single file of earlier builds.
+class MirrorFolderTest : public QObject, public test::MirrorDevices {
+    Q_OBJECT
+
+    QString peerFolder(const QString& device) {
+        return cloud() + QLatin1Char('/') + mirror_folder::deviceFolderName(device);
+    }
+
+    // Writes an earlier build's mirror file holding `records` (name → entity, time, author,
+    // deleted, fields).
+    struct OldRecord {
+        QString name;
+        qint64 modified = 0;
+        QString author;
+        bool deleted = false;
+        std::shared_ptr<TodoTask> task; // its fields, unless deleted
+    };
+    void writeLegacyMirror(const QString& path, const std::vector<OldRecord>& records) {
+        Database db(path, Database::Mode::ReadWriteCreate);
+        db.exec("CREATE TABLE mirror_info (key TEXT PRIMARY KEY, value);"
+                "CREATE TABLE records (name TEXT PRIMARY KEY, entity INTEGER NOT NULL, "
+                "modified INTEGER NOT NULL, author TEXT NOT NULL, deleted INTEGER NOT NULL, "
+                "fields BLOB, seq INTEGER NOT NULL);"
+                "CREATE TABLE history (seq INTEGER PRIMARY KEY, tag TEXT NOT NULL);"
+                "INSERT INTO mirror_info VALUES ('format', 1);"
+                "INSERT INTO history VALUES (0, 'start');");
+        qint64 seq = 0;
+        for (const OldRecord& record : records) {
+            Statement insert(db, "INSERT INTO records VALUES (?, ?, ?, ?, ?, ?, ?)");
+            insert.bind(1, record.name);
+            insert.bind(2, qint64(TodoTask::entity().number));
+            insert.bind(3, record.modified);
+            insert.bind(4, record.author);
+            insert.bind(5, qint64(record.deleted ? 1 : 0));
+            if (record.deleted) {
+                insert.bindNull(6);
+            } else {
+                QJsonObject fields;
+                for (size_t i = 0; i < TodoTask::entity().columns.size(); ++i)
+                    fields.insert(QLatin1String(TodoTask::entity().columns[i].name),
+                                  fieldToJson(record.task->field(int(i))));
+                insert.bind(6, QJsonDocument(fields).toJson(QJsonDocument::Compact));
+            }
+            insert.bind(7, ++seq);
+            insert.step();
+        }
+        Statement point(db, "INSERT INTO history VALUES (?, 'last')");
+        point.bind(1, seq);
+        point.step();
+    }
+
+    // Gives the device's store the ledger an earlier build kept: a random name per record,
+    // one time per record, `names` by task title.
+    void writeLegacyLedger(const QString& device, const std::map<QString, QString>& names,
+                           qint64 modified) {
+        Database db(store(device), Database::Mode::ReadWrite);
+        db.exec("CREATE TABLE Z_MIRRORRECORD (Z_PK INTEGER PRIMARY KEY, ZNAME VARCHAR NOT NULL "
+                "UNIQUE, ZENT INTEGER NOT NULL, ZROW INTEGER, ZOPT INTEGER, ZMODIFIED INTEGER "
+                "NOT NULL, ZAUTHOR VARCHAR NOT NULL, ZPENDING INTEGER NOT NULL);"
+                "CREATE TABLE Z_MIRRORSTATE (ZKEY VARCHAR PRIMARY KEY, ZVALUE);"
+                "INSERT INTO Z_MIRRORSTATE VALUES ('device', 'old-a'), ('seenSeq', 3), "
+                "('seenTag', 'last');");
+        for (const auto& [title, name] : names) {
+            Statement mark(db, "INSERT INTO Z_MIRRORRECORD (ZNAME, ZENT, ZROW, ZOPT, ZMODIFIED, "
+                               "ZAUTHOR, ZPENDING) SELECT ?, Z_ENT, Z_PK, Z_OPT, ?, 'old-a', 0 "
+                               "FROM ZTODOTASK WHERE ZTITLE = ?");
+            mark.bind(1, name);
+            mark.bind(2, modified);
+            mark.bind(3, title);
+            mark.step();
+        }
+    }
+
+private slots:
+    void init() { setUpDevices(); }
+
+    // Each cut of a file (a sync tool still copying it) and each header that doesn't match its
+    // name is refused whole, never taken in part.
+    void fileThatIsNotWholeOrNotItsNameIsRefused() {
+        const QString device = newDevice();
+        auto task = std::make_shared<TodoTask>(QStringLiteral("Whole"));
+        const QByteArray whole = changeFile(device, 7, {versionOf(*task, 1000, device)});
+        const QString path = dir->filePath(QStringLiteral("file"));
+        mirror_folder::ChangeFile contents;
+        QVERIFY(writeBytes(path, whole));
+        QCOMPARE(mirror_folder::readFile(path, device, {7, false}, contents),
+                 mirror_folder::ReadResult::ok);
+        QCOMPARE(contents.versions.size(), size_t(1));
+        QCOMPARE(contents.versions[0], versionOf(*task, 1000, device));
+        for (qsizetype cut = 0; cut < whole.size(); ++cut) {
+            QVERIFY(writeBytes(path, whole.left(cut)));
+            QVERIFY2(mirror_folder::readFile(path, device, {7, false}, contents) ==
+                         mirror_folder::ReadResult::invalid,
+                     qPrintable(QString::number(cut)));
+        }
+        QVERIFY(writeBytes(path, whole));
+        QCOMPARE(mirror_folder::readFile(path, newDevice(), {7, false}, contents),
+                 mirror_folder::ReadResult::invalid);
+        QCOMPARE(mirror_folder::readFile(path, device, {8, false}, contents),
+                 mirror_folder::ReadResult::invalid);
+        QCOMPARE(mirror_folder::readFile(path, device, {7, true}, contents),
+                 mirror_folder::ReadResult::invalid);
+        QCOMPARE(mirror_folder::readFile(path + "-gone", device, {7, false}, contents),
+                 mirror_folder::ReadResult::unreadable);
+    }
+
+    // What sync tools leave beside a device's files, and names of no device's, is never read.
+    void filesOfSyncToolsAndOtherNamesAreIgnored() {
+        const QString peer = newDevice();
+        auto junk = std::make_shared<TodoTask>(QStringLiteral("Junk"));
+        const QByteArray junkFile = changeFile(peer, 1, {versionOf(*junk, 1000, peer)});
+        const QByteArray junkSnapshot = changeFile(peer, 1, {versionOf(*junk, 1000, peer)}, true);
+        for (const char* name :
+             {"0000000000000001.sync-conflict-20240101-120000-ABCDEFG.changes",
+              "0000000000000001 (conflicted copy).changes",
+              ".syncthing.0000000000000001.changes.tmp", "~0000000000000001.changes",
+              ".0000000000000001.changes", "0000000000000001.changes.damaged-20240101-120000000",
+              "1.changes", "0000000000000001.changes~", "0000000000000001.CHANGES"})
+            QVERIFY(writeBytes(peerFolder(peer) + "/" + name, junkFile));
+        QVERIFY(writeBytes(peerFolder(peer) + "/snapshot-1.changes", junkSnapshot));
+        QVERIFY(
+            writeBytes(peerFolder(peer) + " (conflicted copy)/0000000000000001.changes", junkFile));
+        QVERIFY(writeBytes(cloud() + "/quillet-not-a-device/0000000000000001.changes", junkFile));
+        QVERIFY(writeBytes(cloud() + "/0000000000000001.changes", junkFile));
+
+        auto a = open("a");
+        QCOMPARE(mirrorOf(*a)->status(), CloudMirror::Status::Online);
+        QVERIFY(a->mainContext().tasks().empty());
+
+        auto real = std::make_shared<TodoTask>(QStringLiteral("Real"));
+        QVERIFY(writeBytes(peerFolder(peer) + "/0000000000000002.changes",
+                           changeFile(peer, 2, {versionOf(*real, 2000, peer)})));
+        QVERIFY(test::waitUntil([&] { return titled(a->mainContext(), "Real") != nullptr; }));
+        QTest::qWait(300);
+        QCOMPARE(a->mainContext().tasks().size(), size_t(1));
+    }
+
+    // A sync tool copies a file in place: a device that looks meanwhile skips it, and takes it
+    // in once it is whole.
+    void peerFileHalfCopiedIsSkippedThenTakenInOnce() {
+        const QString peer = newDevice();
+        std::vector<RecordVersion> versions;
+        for (int i = 0; i < 3; ++i)
+            versions.push_back(versionOf(
+                *std::make_shared<TodoTask>(QStringLiteral("Copied %1").arg(i)), 1000, peer));
+        const QByteArray whole = changeFile(peer, 1, versions);
+        const QString path = peerFolder(peer) + "/0000000000000001.changes";
+        QVERIFY(writeBytes(path, whole.left(whole.size() / 2)));
+
+        auto a = open("a");
+        QCOMPARE(mirrorOf(*a)->status(), CloudMirror::Status::Online);
+        QVERIFY(mirrorOf(*a)->problem().isEmpty());
+        QVERIFY(a->mainContext().tasks().empty());
+        QVERIFY(writeBytes(path, whole));
+        QVERIFY(test::waitUntil([&] { return a->mainContext().tasks().size() == 3; }));
+        QTest::qWait(1200); // later looks take nothing in again
+        QCOMPARE(a->mainContext().tasks().size(), size_t(3));
+        QVERIFY(!a->mainContext().hasChanges());
+    }
+
+    // A device's own file found damaged (at start, or replaced while it runs) is set aside
+    // beside it, and the device writes what it knows afresh: nothing is lost on any device,
+    // and the window is told once.
+    void damagedOwnFileIsSetAsideAndWrittenAgain_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<bool>("whileRunning");
+        QTest::newRow("garbage, found at start") << "garbage" << false;
+        QTest::newRow("truncated, found at start") << "truncated" << false;
+        QTest::newRow("garbage put in its place while running") << "garbage" << true;
+    }
+    void damagedOwnFileIsSetAsideAndWrittenAgain() {
+        QFETCH(QString, damage);
+        QFETCH(bool, whileRunning);
+        auto a = open("a");
+        for (int i = 0; i < 3; ++i) {
+            a->mainContext().insert(std::make_shared<TodoTask>(QStringLiteral("Kept %1").arg(i)));
+            a->mainContext().save();
+            QVERIFY(doneSending(*a));
+        }
+        const QString own = mirrorOf(*a)->deviceFolder();
+        const auto files = mirror_folder::listFiles(own);
+        QVERIFY(!files.empty());
+        const QString damaged = files.back().path;
+        const QByteArray before = bytes(damaged);
+        const QByteArray broken = damage == "garbage" ? QByteArray(before.size(), '\x7f')
+                                                      : before.left(before.size() / 2);
+        std::unique_ptr<QSignalSpy> recovered;
+        if (whileRunning) {
+            recovered =
+                std::make_unique<QSignalSpy>(mirrorOf(*a), &CloudMirror::recoveredFromDamage);
+            // As a sync tool does: a new file renamed over the old one.
+            QVERIFY(writeBytes(damaged + ".incoming", broken));
+            QVERIFY(QFile::rename(damaged, damaged + ".old") &&
+                    QFile::rename(damaged + ".incoming", damaged) &&
+                    QFile::remove(damaged + ".old"));
+        } else {
+            a.reset();
+            QVERIFY(writeBytes(damaged, broken));
+            a = open("a");
+            recovered =
+                std::make_unique<QSignalSpy>(mirrorOf(*a), &CloudMirror::recoveredFromDamage);
+        }
+        QVERIFY(recovered->count() == 1 || recovered->wait(5000));
+        QVERIFY(doneSending(*a));
+        const QStringList aside =
+            QDir(own).entryList({QFileInfo(damaged).fileName() + ".damaged-*"});
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(bytes(own + "/" + aside[0]), broken);
+        QCOMPARE(recordsIn(cloud()).size(), size_t(3));
+        pointLink("c", cloud());
+        auto c = open("c");
+        QCOMPARE(c->mainContext().tasks().size(), size_t(3));
+        QTest::qWait(1200);
+        QCOMPARE(recovered->count(), 1);
+        QCOMPARE(a->mainContext().tasks().size(), size_t(3));
+    }
+
+    // The single mirror file of earlier builds is taken in once on the first start, under the
+    // names every device now gives the records: the newer version wins, its deletion travels,
+    // what only it held arrives; the file is never written, and not read again.
+    void earlierMirrorIsTakenInOnce() {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        auto x = std::make_shared<TodoTask>(QStringLiteral("X before"), 4);
+        auto y = std::make_shared<TodoTask>(QStringLiteral("Y deleted elsewhere"));
+        auto kept = std::make_shared<TodoTask>(QStringLiteral("Unchanged"));
+        {
+            auto local = open("a", false);
+            for (const auto& task : {x, y, kept})
+                local->mainContext().insert(task);
+            local->mainContext().save();
+        }
+        writeLegacyLedger(
+            "a", {{"X before", "r-x"}, {"Y deleted elsewhere", "r-y"}, {"Unchanged", "r-k"}},
+            now - 60000);
+        auto xLater = std::make_shared<TodoTask>(QStringLiteral("X from the mirror"), 9);
+        xLater->setId(x->id());
+        xLater->setListedAt(x->listedAt());
+        auto onlyThere = std::make_shared<TodoTask>(QStringLiteral("Only in the mirror"));
+        writeLegacyMirror(legacyFile(), {{"r-x", now - 30000, "old-b", false, xLater},
+                                         {"r-y", now - 30000, "old-b", true, nullptr},
+                                         {"r-k", now - 60000, "old-a", false, kept},
+                                         {"r-o", now - 30000, "old-b", false, onlyThere}});
+        const QByteArray legacyBefore = bytes(legacyFile());
+
+        auto a = open("a");
+        auto& here = a->mainContext();
+        auto expected = [&](ModelContext& context) {
+            const TaskPtr newer = withId(context, x->id());
+            return context.tasks().size() == 3 && newer &&
+                   newer->title() == QLatin1String("X from the mirror") && newer->priority() == 9 &&
+                   !withId(context, y->id()) && titled(context, "Unchanged") &&
+                   titled(context, "Only in the mirror");
+        };
+        QVERIFY(expected(here));
+        QCOMPARE(mirrorOf(*a)->nameOf(*withId(here, x->id())),
+                 QStringLiteral("t.") + x->id().toString(QUuid::WithoutBraces));
+        QVERIFY(doneSending(*a));
+        QCOMPARE(bytes(legacyFile()), legacyBefore);
+
+        // A device that starts now finds it all, from a's files and the old file alike.
+        pointLink("c", cloud());
+        QVERIFY(expected(open("c")->mainContext()));
+
+        // Once taken in, the old file is left alone, whatever it holds later.
+        a.reset();
+        writeLegacyMirror(dir->filePath("later.sqlite"), {{"r-x", now, "old-b", true, nullptr}});
+        QVERIFY(QFile::remove(legacyFile()));
+        QVERIFY(QFile::copy(dir->filePath("later.sqlite"), legacyFile()));
+        a = open("a");
+        QTest::qWait(300);
+        QVERIFY(expected(a->mainContext()));
+    }
+
+    // An old file that can't be taken in loses nothing: a damaged one is set aside (and the
+    // window told), another program's database is left as it is.
+    void earlierMirrorThatCantBeTakenInLosesNothing_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("setAside");
+        QTest::newRow("not a database") << "garbage" << true;
+        QTest::newRow("truncated") << "truncated" << true;
+        QTest::newRow("another database") << "foreign" << false;
+        QTest::newRow("a mirror of another format") << "format" << false;
+    }
+    void earlierMirrorThatCantBeTakenInLosesNothing() {
+        QFETCH(QString, kind);
+        QFETCH(bool, setAside);
+        if (kind == "garbage") {
+            QVERIFY(writeBytes(legacyFile(), QByteArray(3000, 'x')));
+        } else if (kind == "truncated") {
+            std::vector<OldRecord> many;
+            for (int i = 0; i < 300; ++i)
+                many.push_back({QStringLiteral("r-%1").arg(i), 1000, "old-b", false,
+                                std::make_shared<TodoTask>(QStringLiteral("Old %1").arg(i))});
+            const QString whole = dir->filePath("whole.sqlite");
+            writeLegacyMirror(whole, many);
+            QVERIFY(writeBytes(legacyFile(), bytes(whole).left(bytes(whole).size() / 2)));
+        } else {
+            Database db(legacyFile(), Database::Mode::ReadWriteCreate);
+            if (kind == "format")
+                db.exec("CREATE TABLE mirror_info (key TEXT PRIMARY KEY, value);"
+                        "CREATE TABLE records (name TEXT PRIMARY KEY);"
+                        "CREATE TABLE history (seq INTEGER PRIMARY KEY, tag TEXT);"
+                        "INSERT INTO mirror_info VALUES ('format', 7);");
+            else
+                db.exec("CREATE TABLE notes (body TEXT); INSERT INTO notes VALUES ('mine');");
+        }
+        const QByteArray before = bytes(legacyFile());
+        {
+            auto local = open("a", false);
+            local->mainContext().insert(std::make_shared<TodoTask>(QStringLiteral("Mine")));
+            local->mainContext().save();
+        }
+
+        auto a = open("a");
+        QSignalSpy recovered(mirrorOf(*a), &CloudMirror::recoveredFromDamage);
+        QCOMPARE(mirrorOf(*a)->status(), CloudMirror::Status::Online);
+        QVERIFY(doneSending(*a));
+        if (setAside) {
+            QVERIFY(recovered.count() == 1 || recovered.wait(3000));
+            QVERIFY(!QFileInfo::exists(legacyFile()));
+            const QStringList aside = QDir(cloud()).entryList({"mirror.sqlite.damaged-*"});
+            QCOMPARE(aside.size(), 1);
+            QCOMPARE(bytes(cloud() + "/" + aside[0]), before);
+        } else {
+            QCOMPARE(bytes(legacyFile()), before);
+        }
+        pointLink("c", cloud());
+        auto c = open("c");
+        QCOMPARE(c->mainContext().tasks().size(), size_t(1));
+        QTest::qWait(300);
+        QCOMPARE(recovered.count(), setAside ? 1 : 0);
+        QCOMPARE(a->mainContext().tasks().size(), size_t(1));
+    }
+};
+
+QUILLET_TEST_MAIN(MirrorFolderTest)
+#include "test_mirror_folder.moc"
