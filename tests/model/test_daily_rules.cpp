@@ -287,8 +287,8 @@ private slots:
         const DailyList dropped =
             duplicateDailies(in, [&](const Record& r) { return nameOf.value(&r); });
         DailyList expected;
-        for (qsizetype i = 0; i < copies.size(); ++i)
-            if (i != kept) expected.push_back(copies[size_t(i)]);
+        for (size_t i = 0; i < copies.size(); ++i)
+            if (i != size_t(kept)) expected.push_back(copies[i]);
         QCOMPARE(titles(dropped), titles(expected));
         QVERIFY(duplicateDailies({copies[size_t(kept)], other}).empty());
     }
