@@ -103,6 +103,13 @@ void benchSize(const bench::HistorySize& size) {
     report("root view (leftovers, today's tasks, badge)", root, 2);
     std::printf("%-44s %8.3f ms\n", "duplicates (the sweep, when the count moves)",
                 medianMs([&] { sink += duplicates(h.tasks).size(); }, 21));
+    std::printf("%-44s %8.3f ms\n", "daily and mark copies (their sweep)",
+                medianMs(
+                    [&] {
+                        sink += duplicateDailies(h.dailies).size() +
+                                duplicateChecks(h.checks).size();
+                    },
+                    21));
     const DateInterval week = weekInterval(today, weekStart);
     std::printf("%-44s %8.3f ms\n", "weekStats",
                 medianMs([&] { sink += size_t(weekStats(h.tasks, week).planned); }, 51));

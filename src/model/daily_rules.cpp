@@ -1,9 +1,11 @@
 #include "model/daily_rules.h"
 #include "model/model_context.h"
 #include "model/record_scan.h"
+#include <QHash>
 #include <QLocale>
 #include <QSet>
 #include <algorithm>
+#include <limits>
 
 namespace quillet {
 
@@ -253,6 +255,88 @@ std::optional<DailyBadge> dailyBadge(const DailyList& dailies, const CheckList& 
     for (const DailyPtr& daily : due)
         if (!doneToday.contains(daily->id())) ++open;
     return open == 0 ? DailyBadge::allDone() : DailyBadge::left(open);
+}
+
+namespace {
+
+// Of one set of copies (in input order), all but the one kept: the first by `earlier`, then by
+// the shared name (named before unnamed, then the smaller), then the input order.
+template <typename Ptr, typename Earlier>
+void dropAllButOne(const std::vector<Ptr>& copies, Earlier earlier, const SharedName& name,
+                   std::vector<Ptr>& dropped) {
+    size_t keep = 0;
+    QString keptName = name ? name(*copies[0]) : QString();
+    for (size_t i = 1; i < copies.size(); ++i) {
+        const int order = earlier(*copies[i], *copies[keep]);
+        if (order > 0) continue;
+        const QString candidate = name ? name(*copies[i]) : QString();
+        const bool better =
+            order < 0 || (!candidate.isEmpty() && (keptName.isEmpty() || candidate < keptName));
+        if (!better) continue;
+        keep = i;
+        keptName = candidate;
+    }
+    for (size_t i = 0; i < copies.size(); ++i)
+        if (i != keep) dropped.push_back(copies[i]);
+}
+
+// The records by key, each key's group in input order, the groups in the order their keys
+// first appear.
+template <typename Ptr, typename Key, typename KeyOf>
+std::vector<std::vector<Ptr>> groupedBy(const std::vector<Ptr>& in, KeyOf keyOf) {
+    QHash<Key, size_t> index;
+    std::vector<std::vector<Ptr>> groups;
+    for (const Ptr& record : in) {
+        const Key key = keyOf(*record);
+        auto at = index.constFind(key);
+        if (at == index.constEnd()) {
+            at = index.insert(key, groups.size());
+            groups.emplace_back();
+        }
+        groups[*at].push_back(record);
+    }
+    return groups;
+}
+
+} // namespace
+
+DailyList duplicateDailies(const DailyList& in, const SharedName& name) {
+    DailyList dropped;
+    const auto groups = groupedBy<DailyPtr, QUuid>(
+        in, [](const DailyTask& daily) { return uuidIn(daily, DailyTask::IdField); });
+    if (groups.size() == in.size()) return dropped;
+    const QDateTime none;
+    auto created = [&none](const DailyTask& daily) -> const QDateTime& {
+        const QDateTime* at = dateIn(daily, DailyTask::CreatedAtField);
+        return at ? *at : none;
+    };
+    for (const DailyList& copies : groups)
+        if (copies.size() > 1)
+            dropAllButOne(
+                copies,
+                [&](const DailyTask& a, const DailyTask& b) {
+                    return compareInstants(created(a), created(b));
+                },
+                name, dropped);
+    return dropped;
+}
+
+CheckList duplicateChecks(const CheckList& in, const SharedName& name) {
+    CheckList dropped;
+    // Nearly always there are none, which the set of marks the badge uses tells cheaply.
+    if (doneKeys(in).size() == in.size()) return dropped;
+    const auto groups =
+        groupedBy<CheckPtr, std::pair<QUuid, qint64>>(in, [](const DailyCheck& check) {
+            const QDateTime* day = dateIn(check, DailyCheck::DayField);
+            const qint64 at = day && day->isValid() ? day->toMSecsSinceEpoch()
+                                                    : std::numeric_limits<qint64>::min();
+            return std::pair(uuidIn(check, DailyCheck::DailyIdField), at);
+        });
+    for (const CheckList& copies : groups)
+        if (copies.size() > 1)
+            dropAllButOne(
+                copies, [](const DailyCheck&, const DailyCheck&) { return 0; }, name, dropped);
+    return dropped;
 }
 
 } // namespace quillet

@@ -104,4 +104,12 @@ void deleteDaily(const DailyPtr& daily, const CheckList& checks, ModelContext& c
 std::optional<DailyBadge> dailyBadge(const DailyList& dailies, const CheckList& checks,
                                      const QDateTime& on);
 
+// Copies that only one record should be: every daily that shares its id with another one
+// created no later, and every mark that repeats another of the same daily on the same instant
+// (in no particular order). Of each set of copies one stays: the earliest created daily; among
+// equals the one with the smallest `name` (a named one before one without), so every device
+// keeps the same record, and the input order only when neither is named.
+DailyList duplicateDailies(const DailyList& in, const SharedName& name = {});
+CheckList duplicateChecks(const CheckList& in, const SharedName& name = {});
+
 } // namespace quillet

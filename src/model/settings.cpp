@@ -30,6 +30,7 @@ QVariant Settings::defaultValue(const QString& key) {
         {SettingsKey::plannedWeek, 0.0},
         {SettingsKey::lastUpdateCheck, 0.0},
         {SettingsKey::lastBackupDay, QString()},
+        {SettingsKey::syncFolder, QString()},
     };
     return defaults.value(key);
 }
@@ -39,6 +40,12 @@ bool Settings::iCloudSync() const {
 }
 void Settings::setICloudSync(bool on) {
     setValue(SettingsKey::iCloudSync, on);
+}
+QString Settings::syncFolder() const {
+    return value(SettingsKey::syncFolder).toString();
+}
+void Settings::setSyncFolder(const QString& path) {
+    setValue(SettingsKey::syncFolder, path);
 }
 bool Settings::dailyEnabled() const {
     return boolValue(SettingsKey::dailyEnabled);
@@ -163,6 +170,8 @@ void Settings::emitChanged(const QString& key) {
     emit changed(key);
     if (key == SettingsKey::iCloudSync)
         emit iCloudSyncChanged(iCloudSync());
+    else if (key == SettingsKey::syncFolder)
+        emit syncFolderChanged(syncFolder());
     else if (key == SettingsKey::dailyEnabled)
         emit dailyEnabledChanged(dailyEnabled());
     else if (key == SettingsKey::morningMinutes)

@@ -19,6 +19,7 @@ struct SettingsKey {
     static constexpr QLatin1String plannedWeek{"plannedWeek"};
     static constexpr QLatin1String lastUpdateCheck{"lastUpdateCheck"};
     static constexpr QLatin1String lastBackupDay{"lastBackupDay"};
+    static constexpr QLatin1String syncFolder{"syncFolder"};
 };
 
 // The user defaults: one QSettings (INI) file. Every write goes through here so readers can
@@ -32,6 +33,10 @@ public:
     // Whether the store is shared through the mirror ("iCloud sync"); default off.
     bool iCloudSync() const;
     void setICloudSync(bool on);
+    // The folder chosen for sync, as an absolute path; empty when none was chosen, which means
+    // the folder sync has always used (see mirrorFolder()).
+    QString syncFolder() const;
+    void setSyncFolder(const QString& path);
     // Whether the Daily tab and its badge are shown; default off.
     bool dailyEnabled() const;
     void setDailyEnabled(bool on);
@@ -90,6 +95,7 @@ signals:
     void changed(const QString& key);
     // The typed signals carry the value as its accessor reads it after the change.
     void iCloudSyncChanged(bool on);
+    void syncFolderChanged(const QString& path);
     void dailyEnabledChanged(bool on);
     void morningMinutesChanged(qint64 minutes);
     void eveningMinutesChanged(qint64 minutes);

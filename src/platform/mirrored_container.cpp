@@ -1,12 +1,12 @@
 #include "platform/mirrored_container.h"
-#include "build_settings.h"
+#include "model/settings.h"
 #include "model/sqlite_handle.h"
 #include "model/store_error.h"
 #include "model/store_preload.h"
 #include "platform/cloud_mirror.h"
 #include "platform/mirror_ledger.h"
+#include "platform/sync_folder.h"
 #include <QFileInfo>
-#include <QStandardPaths>
 
 namespace quillet {
 
@@ -32,8 +32,8 @@ void prepareLedgerAhead(const QString& path) {
 } // namespace
 
 QString mirrorFolder() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           QLatin1Char('/') + QLatin1String(build::cloudContainerId);
+    const QString chosen = Settings::shared().syncFolder();
+    return chosen.isEmpty() ? defaultSyncFolder() : chosen;
 }
 
 std::unique_ptr<ModelContainer> makeContainer(const QString& path, bool sync,

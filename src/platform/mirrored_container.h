@@ -8,8 +8,8 @@ namespace quillet {
 class CloudMirror;
 class StorePreload;
 
-// The folder of the mirror that devices share: the cloud container's folder in the user's
-// data folder (the user may place it in any synced directory). Creates nothing.
+// The folder of the mirror that devices share: the one chosen in Settings ("syncFolder"), else
+// the default (see defaultSyncFolder()). Creates nothing.
 QString mirrorFolder();
 
 // Opens (creating when missing) the store at `path`, or at storeURL(); with `sync`, keeps it in

@@ -1,5 +1,6 @@
 #include "presentation/planner.h"
 #include "model/calendar.h"
+#include "model/daily_rules.h"
 #include "model/planning.h"
 #include "model/settings.h"
 #include "model/week_rules.h"
@@ -24,6 +25,7 @@ void Planner::follow(ModelContext& context) {
 
 void Planner::setContext(ModelContext& context) {
     follow(context);
+    dailySweep_.reset(); // another store: its counts say nothing about what was swept
     evaluate();
 }
 
@@ -53,6 +55,13 @@ void Planner::sweepDuplicates(ModelContext& context) {
     sweep_.run(context.tasks().size(), [&] {
         // Among equal listing times, the record every mirrored device keeps.
         for (const auto& duplicate : duplicates(context.tasks(), context.sharedNames()))
+            context.remove(duplicate);
+    });
+    // Copies of dailies and marks that stores synced by earlier builds were left with.
+    dailySweep_.run({context.dailies().size(), context.checks().size()}, [&] {
+        for (const auto& duplicate : duplicateDailies(context.dailies(), context.sharedNames()))
+            context.remove(duplicate);
+        for (const auto& duplicate : duplicateChecks(context.checks(), context.sharedNames()))
             context.remove(duplicate);
     });
 }

@@ -53,7 +53,9 @@ signals:
 private:
     void follow(ModelContext& context);
     // Keyed by the number of tasks: keeps the earliest-listed task of each id (among equal
-    // listing times, the one every mirrored device keeps: see duplicates()).
+    // listing times, the one every mirrored device keeps: see duplicates()). Keyed by the
+    // numbers of dailies and marks: keeps one daily per id and one mark per daily and day (see
+    // duplicateDailies()).
     void sweepDuplicates(ModelContext& context);
     // Keyed by today and the stored planning day: moves open tasks of earlier days to today.
     void carryOverToToday(ModelContext& context, int weekStart);
@@ -66,6 +68,7 @@ private:
     QDateTime today_;
     ShellState state_;
     KeyedJob<size_t> sweep_;
+    KeyedJob<std::pair<size_t, size_t>> dailySweep_;
     KeyedJob<std::pair<qint64, double>> carryOver_;
 };
 

@@ -48,6 +48,10 @@ QuilletApp::QuilletApp(StorePreload* preload)
         if (sync != sync_ && mainWindow_) syncChanged(sync);
         // With no main window open nothing reacts; the next launch reads the new value.
     });
+    connect(&settings, &Settings::syncFolderChanged, this, [this] {
+        // Another folder while syncing: the store goes on through it at once.
+        if (sync_ && mainWindow_) replaceContainer();
+    });
     // Going away saves what is pending (also on SIGTERM, which quits through the event loop).
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
         try {
@@ -140,13 +144,17 @@ void QuilletApp::showSettings() {
 
 void QuilletApp::syncChanged(bool sync) {
     sync_ = sync;
+    replaceContainer();
+}
+
+void QuilletApp::replaceContainer() {
     try {
         container_->mainContext().save();
     } catch (const StoreError&) {
         // Reported by the context; the switch goes on, and the old container tries once more
         // as it closes.
     }
-    auto next = openContainer(sync);
+    auto next = openContainer(sync_);
     next->mainContext().finishLoading(); // the window is up: it gets every record at once
     std::swap(container_, next);
     watchMirror();

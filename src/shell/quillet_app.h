@@ -15,7 +15,8 @@ class UpdateAlerts;
 class Updates;
 
 // The program: opens the store (mirrored when "iCloudSync" is on), applies a staged restore,
-// then shows the main window; replaces the store live when "iCloudSync" changes.
+// then shows the main window; replaces the store live when "iCloudSync" changes, and while
+// syncing, when "syncFolder" does.
 class QuilletApp : public QObject {
     Q_OBJECT
 public:
@@ -52,6 +53,9 @@ private:
     // Tells the window when the store's mirror recovered from a damaged file.
     void watchMirror();
     void tellSyncRecovered();
+    // Saves, then opens the store afresh as `sync_` and the sync folder say and hands it to the
+    // window.
+    void replaceContainer();
 
     std::unique_ptr<ModelContainer> container_;
     bool sync_ = false;

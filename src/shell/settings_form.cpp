@@ -19,6 +19,9 @@ constexpr int headerGap = 6;
 constexpr int footerGap = 6;
 constexpr double hoverAlpha = 0.06;
 constexpr double disabledOpacity = 0.45;
+// A button of its title alone, at the end of a row.
+constexpr int compactPadding = 8;
+constexpr int compactHeight = 28;
 
 QFont pixelFont(int size, QFont::Weight weight = QFont::Normal) {
     QFont font;
@@ -118,6 +121,49 @@ QString FormLabel::text() const {
     return text_->text();
 }
 
+FormPathLabel::FormPathLabel(const QString& symbol, QWidget* parent)
+    : QWidget(parent), icon_(new QLabel(this)), text_(new QLabel(this)) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(form::iconGap);
+    icon_->setFixedSize(form::iconSize, form::iconSize);
+    text_->setTextFormat(Qt::PlainText);
+    text_->setFont(pixelFont(bodyPixelSize));
+    // It takes the room the row leaves and elides to fit, however long the text.
+    text_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    layout->addWidget(icon_);
+    layout->addWidget(text_, 1);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    Palette::follow(this, [this, symbol] {
+        icon_->setPixmap(symbolIcon(symbol, Palette::accent()).pixmap(form::iconSize));
+        setTextColour(text_, Palette::ink());
+    });
+}
+
+void FormPathLabel::setText(const QString& text) {
+    full_ = text;
+    setToolTip(text);
+    text_->setAccessibleName(text);
+    elide();
+}
+
+QString FormPathLabel::text() const {
+    return full_;
+}
+
+QString FormPathLabel::shownText() const {
+    return text_->text();
+}
+
+void FormPathLabel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    elide();
+}
+
+void FormPathLabel::elide() {
+    text_->setText(text_->fontMetrics().elidedText(full_, Qt::ElideMiddle, text_->width()));
+}
+
 QWidget* formRow(FormLabel* label, QWidget* control) {
     auto* row = new QWidget;
     row->setMinimumHeight(form::rowHeight);
@@ -141,15 +187,17 @@ FormButton::FormButton(const QString& title, const QString& symbol, bool plainTi
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setSizePolicy(symbol.isEmpty() ? QSizePolicy::Fixed : QSizePolicy::Expanding,
+                  QSizePolicy::Fixed);
     Palette::follow(this, [this] {
-        icon_ = symbolIcon(symbol_, Palette::accent());
+        if (!symbol_.isEmpty()) icon_ = symbolIcon(symbol_, Palette::accent());
         update();
     });
 }
 
 QSize FormButton::sizeHint() const {
     const int textWidth = fontMetrics().horizontalAdvance(text());
+    if (symbol_.isEmpty()) return QSize(2 * compactPadding + textWidth, compactHeight);
     return QSize(2 * form::rowPadding + form::iconSize + form::iconGap + textWidth,
                  form::rowHeight);
 }
@@ -169,7 +217,13 @@ void FormButton::paintEvent(QPaintEvent*) {
     if ((underMouse() || isDown()) && isEnabled()) {
         QColor wash = Palette::ink();
         wash.setAlphaF(isDown() ? 2 * hoverAlpha : hoverAlpha);
-        p.fillRect(rect().adjusted(1, 1, -1, -1), wash);
+        if (symbol_.isEmpty()) { // a compact button: a rounded wash of its own
+            p.setPen(Qt::NoPen);
+            p.setBrush(wash);
+            p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 5, 5);
+        } else {
+            p.fillRect(rect().adjusted(1, 1, -1, -1), wash);
+        }
     }
     if (hasFocus()) {
         QColor ring = Palette::accent();
@@ -179,13 +233,18 @@ void FormButton::paintEvent(QPaintEvent*) {
         p.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 5, 5);
     }
     if (!isEnabled()) p.setOpacity(disabledOpacity);
-    const QRect iconBox(form::rowPadding, (height() - form::iconSize) / 2, form::iconSize,
-                        form::iconSize);
-    icon_.paint(&p, iconBox);
+    int left = compactPadding;
+    int right = compactPadding;
+    if (!symbol_.isEmpty()) {
+        const QRect iconBox(form::rowPadding, (height() - form::iconSize) / 2, form::iconSize,
+                            form::iconSize);
+        icon_.paint(&p, iconBox);
+        left = iconBox.right() + 1 + form::iconGap;
+        right = form::rowPadding;
+    }
     p.setPen(plainTitle_ ? Palette::ink() : Palette::accent());
     p.setFont(font());
-    const int left = iconBox.right() + 1 + form::iconGap;
-    const QRect textBox(left, 0, width() - left - form::rowPadding, height());
+    const QRect textBox(left, 0, width() - left - right, height());
     p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
                fontMetrics().elidedText(text(), Qt::ElideMiddle, textBox.width()));
 }

@@ -55,11 +55,31 @@ private:
     QLabel* text_;
 };
 
+// A row's label for a path: the symbol in the accent colour, then the text, elided in the middle
+// when the row is narrower than it.
+class FormPathLabel : public QWidget {
+    Q_OBJECT
+public:
+    explicit FormPathLabel(const QString& symbol, QWidget* parent = nullptr);
+    void setText(const QString& text);
+    QString text() const;
+    // The text as drawn at the current width.
+    QString shownText() const;
+
+private:
+    QLabel* icon_;
+    QLabel* text_;
+    QString full_;
+    void resizeEvent(QResizeEvent* event) override;
+    void elide();
+};
+
 // A row of the form: a label at the left and a control at the right end.
 QWidget* formRow(FormLabel* label, QWidget* control);
 
 // A whole-row button of the form: its symbol and title in the accent colour (the title in the
-// text colour with `plainTitle`), dimmed while disabled.
+// text colour with `plainTitle`), dimmed while disabled. Without a symbol it is a compact
+// button of its title alone, to sit at the end of a row.
 class FormButton : public QAbstractButton {
     Q_OBJECT
 public:

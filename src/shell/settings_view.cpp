@@ -3,6 +3,8 @@
 #include "look/toggle_switch.h"
 #include "model/calendar.h"
 #include "model/settings.h"
+#include "platform/mirrored_container.h"
+#include "platform/sync_folder.h"
 #include "services/backup.h"
 #include "services/chime.h"
 #include "services/updates.h"
@@ -16,6 +18,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -36,15 +39,16 @@ constexpr int pageMarginTop = 18;
 constexpr int sectionSpacing = 22;
 
 QString syncFooterText(bool sync) {
-    return sync ? QStringLiteral("Your tasks sync through your own private iCloud to your other "
-                                 "devices on the same Apple Account. There's no Quillet account, "
-                                 "and no one else can see them.")
-                : QStringLiteral("Off: your tasks stay only on this device. Turn on to sync them "
-                                 "through your own private iCloud.");
+    return sync ? QStringLiteral("Your tasks are shared through this folder with your other "
+                                 "computers that use it. There's no Quillet account; only those "
+                                 "who can open the folder can see them.")
+                : QStringLiteral("Off: your tasks stay only on this computer. Turn on to share "
+                                 "them through a folder that a sync tool keeps alike on your "
+                                 "computers.");
 }
 
 QString backupsFooterText(bool sync) {
-    return sync ? QStringLiteral("Turn off iCloud sync to restore from a backup.")
+    return sync ? QStringLiteral("Turn off sync to restore from a backup.")
                 : QStringLiteral("A copy of your tasks is saved on this computer each day.");
 }
 
@@ -92,9 +96,28 @@ SettingsView::SettingsView(NotificationPermission& permission, QWidget* parent)
         "Adds a Daily tab for things you repeat, like a walk or reading. They stay separate from "
         "your weekly plan. Turning this off hides the tab and keeps your dailies."));
 
-    syncSection_ = addSection(QStringLiteral("iCloud"));
-    syncSwitch_ = addSwitch(syncSection_, QStringLiteral("Sync with iCloud"),
+    // Sync: the switch, and while it is on the folder it goes through.
+    syncSection_ = addSection(QStringLiteral("Sync"));
+    syncSwitch_ = addSwitch(syncSection_, QStringLiteral("Sync through a folder"),
                             QStringLiteral("icloud"), SettingsKey::iCloudSync);
+    folderRow_ = new QWidget;
+    folderRow_->setMinimumHeight(form::rowHeight);
+    auto* folderLayout = new QHBoxLayout(folderRow_);
+    folderLayout->setContentsMargins(form::rowPadding, 0, form::rowPadding - 8, 0);
+    folderLayout->setSpacing(0);
+    folderLabel_ = new FormPathLabel(QStringLiteral("folder"));
+    folderLabel_->setAccessibleName(QStringLiteral("Sync folder"));
+    chooseFolder_ = new FormButton(QStringLiteral("Choose…"), QString());
+    chooseFolder_->setAccessibleName(QStringLiteral("Choose a sync folder"));
+    showFolder_ = new FormButton(QStringLiteral("Show in Files"), QString());
+    showFolder_->setAccessibleName(QStringLiteral("Show the sync folder in Files"));
+    folderLayout->addWidget(folderLabel_, 1);
+    folderLayout->addSpacing(6);
+    folderLayout->addWidget(chooseFolder_);
+    folderLayout->addWidget(showFolder_);
+    syncSection_->addRow(folderRow_);
+    connect(chooseFolder_, &QAbstractButton::clicked, this, &SettingsView::chooseSyncFolder);
+    connect(showFolder_, &QAbstractButton::clicked, this, &SettingsView::showSyncFolderInFiles);
 
     FormSection* reminders = addSection(QStringLiteral("Reminders"));
     morning_ = new ReminderRow(QStringLiteral("Morning planning"), QStringLiteral("sunrise"),
@@ -171,6 +194,9 @@ void SettingsView::refresh() {
     soundSwitch_->setChecked(switchValue(SettingsKey::soundOn));
     updatesSwitch_->setChecked(switchValue(SettingsKey::checkForUpdates));
     const bool sync = switchValue(SettingsKey::iCloudSync);
+    folderRow_->setVisible(sync);
+    folderLabel_->setText(homeShortened(mirrorFolder()));
+    folderLabel_->setToolTip(mirrorFolder());
     syncSection_->setFooter(syncFooterText(sync));
     backupsSection_->setFooter(backupsFooterText(sync));
     restore_->setEnabled(!sync);
@@ -219,6 +245,39 @@ void SettingsView::showBackupsInFiles() {
     // Nothing is reported: a folder that can't be made or opened simply doesn't open.
     QDir().mkpath(Backup::folder());
     openUrl_(QUrl::fromLocalFile(Backup::folder()));
+}
+
+void SettingsView::chooseSyncFolder() {
+    if (fileDialog_) return;
+    const QString current = mirrorFolder();
+    const QString start = QFileInfo(current).isDir() ? current : QDir::homePath();
+    // What getExistingDirectory shows (through the desktop's portal where there is one), kept
+    // at hand so the window stays responsive while it is open.
+    auto* dialog = new QFileDialog(window(), QStringLiteral("Choose a Sync Folder"), start);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    connect(dialog, &QFileDialog::fileSelected, this, &SettingsView::useSyncFolder);
+    fileDialog_ = dialog;
+    dialog->open();
+}
+
+void SettingsView::useSyncFolder(const QString& path) {
+    const QString folder = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    if (folder == QDir::cleanPath(mirrorFolder())) return;
+    // Refused before anything changes: the store keeps syncing where it did.
+    if (const QString problem = syncFolderProblem(folder); !problem.isEmpty()) {
+        showMessage(problem);
+        return;
+    }
+    Settings::shared().setSyncFolder(folder);
+}
+
+void SettingsView::showSyncFolderInFiles() {
+    // As for the backups: a folder that can't be made or opened simply doesn't open.
+    QDir().mkpath(mirrorFolder());
+    openUrl_(QUrl::fromLocalFile(mirrorFolder()));
 }
 
 void SettingsView::chooseBackup() {

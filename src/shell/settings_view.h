@@ -15,12 +15,13 @@ namespace quillet {
 
 class FormButton;
 class FormCard;
+class FormPathLabel;
 class FormSection;
 class NotificationPermission;
 class ReminderRow;
 class ToggleSwitch;
 
-// The content of the settings window: a grouped form of the sections Week, Daily, iCloud,
+// The content of the settings window: a grouped form of the sections Week, Daily, Sync,
 // Reminders, Feel, Updates and Backups. Every control shows its stored setting and writes it
 // through the settings, so every reader sees a change at once (and the form follows changes made
 // elsewhere). Apart from the backup actions it only writes settings; it never opens the store.
@@ -36,6 +37,13 @@ public:
     void backUpNow();
     // Creates the backups folder if needed and opens it in the file manager.
     void showBackupsInFiles();
+    // Opens the folder chooser for the sync folder.
+    void chooseSyncFolder();
+    // Syncs through `path` from now on, unless it can't be created or written (which shows why
+    // and changes nothing).
+    void useSyncFolder(const QString& path);
+    // Creates the sync folder if needed and opens it in the file manager.
+    void showSyncFolderInFiles();
     // Opens the file chooser for a restore.
     void chooseBackup();
     // Stages `path` as the restore for the next launch and says how that went.
@@ -52,6 +60,11 @@ public:
     QComboBox* weekPicker() const { return weekPicker_; }
     ToggleSwitch* dailySwitch() const { return dailySwitch_; }
     ToggleSwitch* syncSwitch() const { return syncSwitch_; }
+    // The sync folder's row (shown while sync is on), its path and its two buttons.
+    QWidget* syncFolderRow() const { return folderRow_; }
+    FormPathLabel* syncFolderLabel() const { return folderLabel_; }
+    FormButton* chooseSyncFolderButton() const { return chooseFolder_; }
+    FormButton* showSyncFolderButton() const { return showFolder_; }
     ToggleSwitch* soundSwitch() const { return soundSwitch_; }
     ToggleSwitch* updatesSwitch() const { return updatesSwitch_; }
     ReminderRow* morningRow() const { return morning_; }
@@ -90,6 +103,10 @@ private:
     ReminderRow* morning_ = nullptr;
     ReminderRow* evening_ = nullptr;
     FormSection* syncSection_ = nullptr;
+    QWidget* folderRow_ = nullptr;
+    FormPathLabel* folderLabel_ = nullptr;
+    FormButton* chooseFolder_ = nullptr;
+    FormButton* showFolder_ = nullptr;
     FormSection* backupsSection_ = nullptr;
     FormButton* backUpNow_ = nullptr;
     FormButton* showBackups_ = nullptr;

@@ -252,6 +252,68 @@ private slots:
         QVERIFY(DailyBadge::left(1) != DailyBadge::left(2));
         QVERIFY(DailyBadge::left(0) != DailyBadge::allDone());
     }
+
+    // Copies of one daily: the earliest created stays; among copies made at once the shared
+    // name decides (named before unnamed, then the smaller), so every device keeps the same.
+    void duplicateDailiesKeepTheEarliestCreated_data() {
+        QTest::addColumn<QStringList>("names");    // per copy, in input order
+        QTest::addColumn<QList<int>>("createdOn"); // March day per copy
+        QTest::addColumn<int>("kept");
+        QTest::newRow("earliest, listed last")
+            << QStringList{"", "", ""} << QList<int>{3, 2, 1} << 2;
+        QTest::newRow("same time, no names: input order")
+            << QStringList{"", ""} << QList<int>{1, 1} << 0;
+        QTest::newRow("same time: smaller name")
+            << QStringList{"n2", "n1"} << QList<int>{1, 1} << 1;
+        QTest::newRow("same time: named before unnamed")
+            << QStringList{"", "n9"} << QList<int>{1, 1} << 1;
+        QTest::newRow("earlier beats a name") << QStringList{"", "n1"} << QList<int>{1, 2} << 0;
+    }
+    void duplicateDailiesKeepTheEarliestCreated() {
+        QFETCH(QStringList, names);
+        QFETCH(QList<int>, createdOn);
+        QFETCH(int, kept);
+        DailyList copies;
+        QHash<const Record*, QString> nameOf;
+        const auto other = daily("Other", 1, day(2024, 3, 1));
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            auto copy = daily(QStringLiteral("copy %1").arg(i), 0, day(2024, 3, createdOn[i]));
+            if (!copies.empty()) copy->setId(copies[0]->id());
+            nameOf.insert(copy.get(), names[i]);
+            copies.push_back(copy);
+        }
+        DailyList in = copies;
+        in.insert(in.begin() + 1, other);
+        const DailyList dropped =
+            duplicateDailies(in, [&](const Record& r) { return nameOf.value(&r); });
+        DailyList expected;
+        for (size_t i = 0; i < copies.size(); ++i)
+            if (i != size_t(kept)) expected.push_back(copies[i]);
+        QCOMPARE(titles(dropped), titles(expected));
+        QVERIFY(duplicateDailies({copies[size_t(kept)], other}).empty());
+    }
+
+    // One mark per daily and instant: the same day written in another zone is the same mark,
+    // another day or another daily is not.
+    void duplicateChecksKeepOneMarkPerDailyAndDay() {
+        const QUuid walk = QUuid::createUuid();
+        const QUuid read = QUuid::createUuid();
+        const QDateTime april2 = day(2024, 4, 2);
+        auto mark = [](const QUuid& id, const QDateTime& on) {
+            return std::make_shared<DailyCheck>(id, on);
+        };
+        const CheckList in{mark(walk, april2),          mark(read, april2),
+                           mark(walk, day(2024, 4, 1)), mark(walk, april2.toUTC()),
+                           mark(walk, april2),          mark(read, day(2024, 4, 1))};
+        QCOMPARE(duplicateChecks(in), CheckList({in[3], in[4]}));
+        QVERIFY(duplicateChecks({in[0], in[1], in[2], in[5]}).empty());
+        // Among equal marks the shared name decides which stays.
+        const CheckList named = duplicateChecks(in, [&](const Record& r) {
+            return &r == in[4].get() ? QStringLiteral("a") : QStringLiteral("b");
+        });
+        QCOMPARE(named.size(), size_t(2));
+        QVERIFY(std::find(named.begin(), named.end(), in[4]) == named.end());
+    }
 };
 
 QUILLET_TEST_MAIN(DailyRulesTest)

@@ -3,6 +3,7 @@
 #include "model/settings.h"
 #include "test_support.h"
 #include <QFile>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
 
@@ -10,11 +11,11 @@ using namespace quillet;
 
 namespace {
 
-const QLatin1String allKeys[] = {SettingsKey::iCloudSync,      SettingsKey::dailyEnabled,
-                                 SettingsKey::morningMinutes,  SettingsKey::eveningMinutes,
-                                 SettingsKey::soundOn,         SettingsKey::resetWeekday,
-                                 SettingsKey::checkForUpdates, SettingsKey::tab,
-                                 SettingsKey::plannedWeek,     SettingsKey::lastUpdateCheck};
+const QLatin1String allKeys[] = {
+    SettingsKey::iCloudSync,      SettingsKey::dailyEnabled, SettingsKey::morningMinutes,
+    SettingsKey::eveningMinutes,  SettingsKey::soundOn,      SettingsKey::resetWeekday,
+    SettingsKey::checkForUpdates, SettingsKey::tab,          SettingsKey::plannedWeek,
+    SettingsKey::lastUpdateCheck, SettingsKey::syncFolder};
 
 // The settings file's lines as text ("key=value"), as another program reads them.
 QStringList storedLines() {
@@ -48,6 +49,7 @@ private slots:
         QCOMPARE(settings.tab(), 0);
         QCOMPARE(settings.plannedWeek(), 0.0);
         QCOMPARE(settings.lastUpdateCheck(), 0.0);
+        QVERIFY(settings.syncFolder().isEmpty()); // the folder sync has always used
     }
 
     void settersWriteTheFileUnderItsNames() {
@@ -60,6 +62,28 @@ private slots:
         for (const char* line : {"macTab=2", "dailyEnabled=true", "resetWeekday=3",
                                  "plannedWeek=1711839600", "morningMinutes=480"})
             QVERIFY2(lines.contains(QLatin1String(line)), line);
+    }
+
+    // The file's own syntax (lists, quotes, escapes) must not bend a path on its way back.
+    void syncFolderComesBackAsWritten_data() {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("plain") << "/home/ana/Sync/Quillet";
+        QTest::newRow("comma and spaces") << "/home/ana/My Sync, shared/Quillet ";
+        QTest::newRow("quotes and backslash") << "/mnt/\"a\"\\b;c=d";
+        QTest::newRow("at sign first") << "@Variant(x)";
+        QTest::newRow("non-ASCII") << QStringLiteral("/home/zoë/Synchronisé/クイレット");
+    }
+    void syncFolderComesBackAsWritten() {
+        QFETCH(QString, path);
+        QSignalSpy typed(&settings, &Settings::syncFolderChanged);
+        settings.setSyncFolder(path);
+        QCOMPARE(settings.syncFolder(), path);
+        QCOMPARE(typed.count(), 1);
+        QCOMPARE(typed.at(0).at(0).toString(), path);
+        QSettings file(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                           QStringLiteral("/Quillet/Quillet.conf"),
+                       QSettings::IniFormat);
+        QCOMPARE(file.value(QStringLiteral("syncFolder")).toString(), path);
     }
 
     void planningDayReadsNormalisedAndStoredAsItIs_data() {

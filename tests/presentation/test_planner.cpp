@@ -76,6 +76,66 @@ private slots:
         QCOMPARE(planner.state().tasks, TaskList({first, fresh}));
     }
 
+    // A store copied to another computer and synced by earlier builds held every daily twice
+    // under its id and every mark twice. Opening it clears them for good: one daily per id (the
+    // earliest created), one mark per daily and day, and the badge counts each habit once.
+    void copiesOfDailiesAndMarksLeftByEarlierBuildsAreClearedForGood() {
+        Settings::shared().setDailyEnabled(true);
+        const QString path = dir.filePath(QStringLiteral("copied.sqlite"));
+        QUuid walkId;
+        {
+            ModelContainer store(path);
+            ModelContext& c = store.mainContext();
+            auto late =
+                std::make_shared<DailyTask>(QStringLiteral("Walk, late copy"), 0, day(3, 2));
+            auto walk = std::make_shared<DailyTask>(QStringLiteral("Walk"), 0, day(3, 1));
+            auto copy = std::make_shared<DailyTask>(QStringLiteral("Walk, copy"), 0, day(3, 1));
+            walkId = walk->id();
+            late->setId(walkId);
+            copy->setId(walkId);
+            auto read = std::make_shared<DailyTask>(QStringLiteral("Read"), 1, day(3, 1));
+            for (const auto& d : {late, walk, copy, read})
+                c.insert(d);
+            for (int i = 0; i < 2; ++i) {
+                c.insert(std::make_shared<DailyCheck>(walkId, day(4, 1)));
+                c.insert(std::make_shared<DailyCheck>(walkId, day(4, 2)));
+            }
+            c.insert(std::make_shared<DailyCheck>(read->id(), day(4, 2)));
+            c.save();
+        }
+        auto titles = [](const DailyList& dailies) {
+            QStringList list;
+            for (const DailyPtr& daily : dailies)
+                list << daily->title();
+            return list;
+        };
+        auto marks = [](const CheckList& checks) {
+            QStringList list;
+            for (const CheckPtr& check : checks)
+                list << check->day().date().toString(Qt::ISODate);
+            list.sort();
+            return list;
+        };
+        const QStringList oneEach{"2024-04-01", "2024-04-02", "2024-04-02"};
+
+        for (int launch = 0; launch < 2; ++launch) {
+            ModelContainer store(path);
+            Planner planner(store.mainContext(), wednesday);
+            QCOMPARE(titles(planner.state().dailies), QStringList({"Walk", "Read"}));
+            QCOMPARE(marks(planner.state().checks), oneEach);
+            QVERIFY(planner.state().dailyBadge);
+            QCOMPARE(planner.state().dailyBadge->leftCount(), 2);
+            QCOMPARE(planner.state().dailies[0]->createdAt(), day(3, 1));
+            for (const CheckPtr& check : planner.state().checks)
+                QVERIFY(check->dailyID() == walkId || check->day() == day(4, 2));
+            store.mainContext().save();
+        }
+        // In the file itself, whoever reads it next.
+        ModelContainer store(path);
+        QCOMPARE(titles(store.mainContext().dailies()), QStringList({"Walk", "Read"}));
+        QCOMPARE(marks(store.mainContext().checks()), oneEach);
+    }
+
     void carryOverRunsOnceAndWhenItsKeyChanges() {
         auto monday = task("monday", 5, day(4, 1));
         auto tuesday = task("tuesday", 5, day(4, 2));

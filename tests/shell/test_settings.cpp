@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -40,10 +41,10 @@ public:
     int asked = 0;
 };
 
-const QStringList ownKeys{SettingsKey::resetWeekday,   SettingsKey::dailyEnabled,
-                          SettingsKey::iCloudSync,     SettingsKey::morningMinutes,
-                          SettingsKey::eveningMinutes, SettingsKey::soundOn,
-                          SettingsKey::checkForUpdates};
+const QStringList ownKeys{SettingsKey::resetWeekday,    SettingsKey::dailyEnabled,
+                          SettingsKey::iCloudSync,      SettingsKey::morningMinutes,
+                          SettingsKey::eveningMinutes,  SettingsKey::soundOn,
+                          SettingsKey::checkForUpdates, SettingsKey::syncFolder};
 
 // A reader of its own: the settings file as another part of the program (or another process)
 // finds it.
@@ -120,8 +121,8 @@ private slots:
         QStringList headers;
         for (FormSection* section : view->sections())
             headers << section->header();
-        QCOMPARE(headers, QStringList({"Week", "Daily", "iCloud", "Reminders", "Feel", "Updates",
-                                       "Backups"}));
+        QCOMPARE(headers,
+                 QStringList({"Week", "Daily", "Sync", "Reminders", "Feel", "Updates", "Backups"}));
     }
 
     void weekPickerNamesEveryDayFromSunday() {
@@ -207,22 +208,112 @@ private slots:
         auto view = makeView();
         QVERIFY(view->restoreButton()->isEnabled());
         QCOMPARE(view->syncFooter()->text(),
-                 QStringLiteral("Off: your tasks stay only on this device. Turn on to sync them "
-                                "through your own private iCloud."));
+                 QStringLiteral("Off: your tasks stay only on this computer. Turn on to share "
+                                "them through a folder that a sync tool keeps alike on your "
+                                "computers."));
         QCOMPARE(view->backupsFooter()->text(),
                  QStringLiteral("A copy of your tasks is saved on this computer each day."));
 
         QTest::mouseClick(view->syncSwitch(), Qt::LeftButton);
         QVERIFY(!view->restoreButton()->isEnabled());
-        QVERIFY(view->syncFooter()->text().startsWith(
-            QStringLiteral("Your tasks sync through your own private iCloud")));
+        QCOMPARE(view->syncFooter()->text(),
+                 QStringLiteral("Your tasks are shared through this folder with your other "
+                                "computers that use it. There's no Quillet account; only those "
+                                "who can open the folder can see them."));
         QCOMPARE(view->backupsFooter()->text(),
-                 QStringLiteral("Turn off iCloud sync to restore from a backup."));
+                 QStringLiteral("Turn off sync to restore from a backup."));
         QTest::mouseClick(view->restoreButton(), Qt::LeftButton);
         QVERIFY(!view->fileDialog()); // disabled: no chooser
 
         Settings::shared().setICloudSync(false); // from anywhere
         QVERIFY(view->restoreButton()->isEnabled());
+    }
+
+    void syncFolderIsShownWhileSyncIsOn() {
+        auto view = makeView();
+        QVERIFY(view->syncFolderRow()->isHidden());
+        Settings::shared().setICloudSync(true);
+        QVERIFY(view->syncFolderRow()->isVisible());
+        QCOMPARE(view->syncFolderLabel()->text(), mirrorFolder()); // outside home: as it is
+        QCOMPARE(view->chooseSyncFolderButton()->text(), QStringLiteral("Choose…"));
+        QCOMPARE(view->showSyncFolderButton()->text(), QStringLiteral("Show in Files"));
+
+        // A folder in the home folder reads from "~"; a choice made anywhere shows at once.
+        Settings::shared().setSyncFolder(QDir::homePath() + QStringLiteral("/Sync/Quillet"));
+        QCOMPARE(view->syncFolderLabel()->text(), QStringLiteral("~/Sync/Quillet"));
+        QCOMPARE(view->syncFolderLabel()->toolTip(),
+                 QDir::homePath() + QStringLiteral("/Sync/Quillet"));
+
+        // Too long for the row: the middle gives way, both ends stay.
+        const QString deep = QDir::homePath() + QStringLiteral("/Sync") +
+                             QStringLiteral("/a rather long folder name").repeated(8) +
+                             QStringLiteral("/Quillet");
+        Settings::shared().setSyncFolder(deep);
+        const QString shown = view->syncFolderLabel()->shownText();
+        QVERIFY2(shown.startsWith(QStringLiteral("~/Sync")) && shown.endsWith("/Quillet") &&
+                     shown.contains(QChar(0x2026)),
+                 qPrintable(shown));
+        QVERIFY(view->syncFolderLabel()->geometry().right() <
+                view->chooseSyncFolderButton()->geometry().left());
+
+        Settings::shared().setICloudSync(false);
+        QVERIFY(view->syncFolderRow()->isHidden());
+    }
+
+    void chosenSyncFolderIsStored() {
+        Settings::shared().setICloudSync(true);
+        auto view = makeView();
+        QTest::mouseClick(view->chooseSyncFolderButton(), Qt::LeftButton);
+        QVERIFY(view->fileDialog());
+        QCOMPARE(view->fileDialog()->fileMode(), QFileDialog::Directory);
+        const QString folder = scratch.filePath(QStringLiteral("Sync"));
+        QVERIFY(QDir().mkpath(folder));
+        pickInChooser(*view, folder);
+        QVERIFY(
+            test::waitUntil([] { return Settings::shared().contains(SettingsKey::syncFolder); }));
+        QCOMPARE(storedElsewhere(SettingsKey::syncFolder).toString(), folder);
+        QCOMPARE(mirrorFolder(), folder);
+        QCOMPARE(view->syncFolderLabel()->text(), folder);
+        QVERIFY(!view->messageAlert());
+    }
+
+    void choosingTheFolderInUseStoresNothing() {
+        // Nobody's sync moves by looking: the default stays the default.
+        Settings::shared().setICloudSync(true);
+        auto view = makeView();
+        view->useSyncFolder(mirrorFolder() + QStringLiteral("/"));
+        QVERIFY(!Settings::shared().contains(SettingsKey::syncFolder));
+    }
+
+    void folderThatCannotBeWrittenIsRefusedAndTheChoiceStays() {
+        Settings::shared().setICloudSync(true);
+        const QString before = scratch.filePath(QStringLiteral("Before"));
+        Settings::shared().setSyncFolder(before);
+        auto view = makeView();
+        QSignalSpy changed(&Settings::shared(), &Settings::changed);
+        view->useSyncFolder(QStringLiteral("/proc")); // not even root writes here
+        QVERIFY(view->messageAlert());
+        QCOMPARE(
+            view->messageAlert()->text(),
+            QStringLiteral("Couldn't sync through /proc: Quillet can't write to that folder."));
+        QCOMPARE(Settings::shared().syncFolder(), before);
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(view->syncFolderLabel()->text(), before);
+    }
+
+    void showInFilesOpensTheSyncFolder() {
+        Settings::shared().setICloudSync(true);
+        const QString folder = scratch.filePath(QStringLiteral("Not yet/Quillet"));
+        Settings::shared().setSyncFolder(folder);
+        auto view = makeView();
+        QList<QUrl> opened;
+        view->setUrlOpener([&](const QUrl& url) {
+            opened << url;
+            return true;
+        });
+        QTest::mouseClick(view->showSyncFolderButton(), Qt::LeftButton);
+        QVERIFY(QFileInfo(folder).isDir());
+        QCOMPARE(opened, QList<QUrl>({QUrl::fromLocalFile(folder)}));
     }
 
     void reminderTurnsOnOnlyOnceGranted_data() {

@@ -2,6 +2,7 @@
 #include "model/model_container.h"
 #include "model/settings.h"
 #include "model/sqlite_handle.h"
+#include "platform/mirrored_container.h"
 #include "services/backup.h"
 #include "shell/main_window.h"
 #include "shell/quillet_app.h"
@@ -266,6 +267,65 @@ private slots:
             QCOMPARE(alerts().size(), 1);
             QVERIFY(!QFileInfo::exists(damaged.fileName()));
         }
+        Settings::shared().remove(SettingsKey::iCloudSync);
+    }
+
+    // Another folder while syncing: saved, re-attached there at once, and the first look takes
+    // in what the new folder already held while sending everything of this store into it.
+    void choosingAnotherSyncFolderReattachesTheStoreLive() {
+        QTemporaryDir dir;
+        const QString first = dir.filePath(QStringLiteral("first"));
+        const QString second = dir.filePath(QStringLiteral("second"));
+        // Another computer has been syncing through the second folder.
+        auto other =
+            makeContainer(dir.filePath(QStringLiteral("other/Fernly.store")), true, second);
+        other->mainContext().insert(std::make_shared<TodoTask>(QStringLiteral("From the other")));
+        other->mainContext().save();
+
+        Settings::shared().setSyncFolder(first);
+        Settings::shared().setICloudSync(true);
+        {
+            QuilletApp app;
+            MainWindow* window = app.showMainWindow();
+            RootView* root = window->rootView();
+            app.container().mainContext().insert(
+                std::make_shared<TodoTask>(QStringLiteral("Not saved yet")));
+            QSignalSpy replaced(&app, &QuilletApp::containerReplaced);
+
+            Settings::shared().setSyncFolder(second);
+            QCOMPARE(replaced.count(), 1);
+            QVERIFY(app.container().isMirrored());
+            QCOMPARE(&window->context(), &app.container().mainContext());
+            auto titles = [&] {
+                QStringList list;
+                for (const TaskPtr& task : root->shell()->state().tasks)
+                    list << task->title();
+                list.sort();
+                return list;
+            };
+            const bool merged = test::waitUntil(
+                [&] {
+                    const QStringList shown = titles();
+                    return shown.contains("From the other") && shown.contains("Not saved yet");
+                },
+                15000);
+            QVERIFY2(merged, qPrintable(titles().join(", ")));
+            QVERIFY(test::waitUntil(
+                [&] {
+                    for (const TaskPtr& task : other->mainContext().tasks())
+                        if (task->title() == QLatin1String("Not saved yet")) return true;
+                    return false;
+                },
+                15000));
+
+            // With sync off, a new choice waits for sync to be turned on again.
+            Settings::shared().setICloudSync(false);
+            QCOMPARE(replaced.count(), 2);
+            Settings::shared().setSyncFolder(first);
+            QCOMPARE(replaced.count(), 2);
+            QVERIFY(!app.container().isMirrored());
+        }
+        Settings::shared().remove(SettingsKey::syncFolder);
         Settings::shared().remove(SettingsKey::iCloudSync);
     }
 };

@@ -1,0 +1,156 @@
+// The folder sync goes through: where it is, which folders can carry it, how it is shown, and
+// two computers that reach one shared folder by different paths.
+#include "build_settings.h"
+#include "model/daily_check.h"
+#include "model/daily_task.h"
+#include "model/model_container.h"
+#include "model/settings.h"
+#include "model/todo_task.h"
+#include "platform/mirrored_container.h"
+#include "platform/sync_folder.h"
+#include "test_support.h"
+#include <QStandardPaths>
+
+using namespace quillet;
+
+class SyncFolderTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { Settings::shared().remove(SettingsKey::syncFolder); }
+
+    void noChoiceKeepsTheFolderSyncHasAlwaysUsed() {
+        const QString old = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                            QLatin1Char('/') + QLatin1String(build::cloudContainerId);
+        QCOMPARE(mirrorFolder(), old);
+        Settings::shared().setSyncFolder(QStringLiteral("/srv/sync/Quillet"));
+        QCOMPARE(mirrorFolder(), QStringLiteral("/srv/sync/Quillet"));
+        Settings::shared().setSyncFolder(QString());
+        QCOMPARE(mirrorFolder(), old);
+    }
+
+    void folderThatCanCarrySync_data() {
+        QTest::addColumn<QString>("relative");
+        QTest::newRow("existing") << "";
+        QTest::newRow("made with its parents") << "a/b c/Quillet";
+    }
+    void folderThatCanCarrySync() {
+        QFETCH(QString, relative);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(relative);
+        QCOMPARE(syncFolderProblem(folder), QString());
+        QVERIFY(QFileInfo(folder).isDir());
+        // Nothing of the check is left behind in the user's folder.
+        QCOMPARE(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+                 QStringList());
+    }
+
+    // Root may write almost anywhere, so the folders refused here refuse everyone.
+    void folderThatCannotCarrySyncIsNamedWithTheReason_data() {
+        QTest::addColumn<QString>("relative");
+        QTest::addColumn<QString>("absolute");
+        QTest::addColumn<QString>("reason");
+        const QString created = QStringLiteral("the folder can't be created.");
+        const QString written = QStringLiteral("Quillet can't write to that folder.");
+        QTest::newRow("a file") << "file"
+                                << "" << created;
+        QTest::newRow("under a file") << "file/Quillet"
+                                      << "" << created;
+        QTest::newRow("read-only system folder") << ""
+                                                 << "/proc" << written;
+        QTest::newRow("under a read-only system folder") << ""
+                                                         << "/proc/quillet-sync" << created;
+    }
+    void folderThatCannotCarrySyncIsNamedWithTheReason() {
+        QFETCH(QString, relative);
+        QFETCH(QString, absolute);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("file")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        const QString folder = absolute.isEmpty() ? dir.filePath(relative) : absolute;
+        QCOMPARE(syncFolderProblem(folder),
+                 QStringLiteral("Couldn't sync through ") + folder + QStringLiteral(": ") + reason);
+    }
+
+    void homeIsShortenedToTilde_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("shown");
+        const QString home = QDir::homePath();
+        QTest::newRow("home") << home << "~";
+        QTest::newRow("inside") << home + "/Sync/Quillet"
+                                << "~/Sync/Quillet";
+        QTest::newRow("untidy") << home + "/./Sync//Quillet/"
+                                << "~/Sync/Quillet";
+        QTest::newRow("same beginning, other folder") << home + "x/Sync" << home + "x/Sync";
+        QTest::newRow("elsewhere") << "/mnt/usb/Quillet"
+                                   << "/mnt/usb/Quillet";
+    }
+    void homeIsShortenedToTilde() {
+        QFETCH(QString, path);
+        QFETCH(QString, shown);
+        QCOMPARE(homeShortened(path), shown);
+    }
+
+    // One synced folder, linked in at another place on the second computer: each computer
+    // chooses it by its own path, and what either writes reaches the other.
+    void twoComputersReachingOneFolderByDifferentPathsSyncAsOne() {
+        QTemporaryDir dir;
+        const QString shared = dir.filePath(QStringLiteral("Nextcloud/Quillet"));
+        QVERIFY(QDir().mkpath(shared));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("Nextcloud")),
+                            dir.filePath(QStringLiteral("mnt"))));
+        const QString linked = dir.filePath(QStringLiteral("mnt/Quillet"));
+
+        Settings::shared().setSyncFolder(shared);
+        auto a = makeContainer(dir.filePath(QStringLiteral("a/Fernly.store")), true);
+        Settings::shared().setSyncFolder(linked);
+        auto b = makeContainer(dir.filePath(QStringLiteral("b/Fernly.store")), true);
+        ModelContext& here = a->mainContext();
+        ModelContext& there = b->mainContext();
+
+        const QDateTime today = QDate(2025, 3, 4).startOfDay();
+        auto walk = std::make_shared<DailyTask>(QStringLiteral("Walk"), 0, today);
+        here.insert(std::make_shared<TodoTask>(QStringLiteral("From a"), 5));
+        here.insert(walk);
+        here.insert(std::make_shared<DailyCheck>(walk->id(), today));
+        here.save();
+        there.insert(std::make_shared<TodoTask>(QStringLiteral("From b"), 3));
+        there.save();
+
+        auto titles = [](ModelContext& context) {
+            QStringList list;
+            for (const TaskPtr& task : context.tasks())
+                list << task->title();
+            list.sort();
+            return list;
+        };
+        const QStringList both{QStringLiteral("From a"), QStringLiteral("From b")};
+        QVERIFY(test::waitUntil(
+            [&] {
+                return titles(here) == both && titles(there) == both &&
+                       there.dailies().size() == 1 && there.checks().size() == 1;
+            },
+            15000));
+        QCOMPARE(there.dailies()[0]->id(), walk->id());
+        QCOMPARE(there.checks()[0]->dailyID(), walk->id());
+        QCOMPARE(here.dailies().size(), size_t(1));
+        QCOMPARE(here.checks().size(), size_t(1));
+
+        // And back: an edit on the second computer reaches the first.
+        for (const TaskPtr& task : there.tasks())
+            if (task->title() == QLatin1String("From a")) task->setPriority(9);
+        there.save();
+        QVERIFY(test::waitUntil(
+            [&] {
+                for (const TaskPtr& task : here.tasks())
+                    if (task->title() == QLatin1String("From a")) return task->priority() == 9;
+                return false;
+            },
+            15000));
+    }
+};
+
+QUILLET_TEST_MAIN(SyncFolderTest)
+#include "test_sync_folder.moc"
