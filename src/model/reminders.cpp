@@ -53,4 +53,11 @@ void scheduleReminders(qint64 morning, qint64 evening, qint64 left, qint64 plann
     }
 }
 
+bool stillWanted(const NotificationRequest& request, qint64 morning, qint64 evening) {
+    const qint64 minuteOfDay = qint64(request.hour) * 60 + request.minute;
+    if (request.identifier.startsWith(QLatin1String("morning-"))) return morning == minuteOfDay;
+    if (request.identifier.startsWith(QLatin1String("evening-"))) return evening == minuteOfDay;
+    return true;
+}
+
 } // namespace quillet

@@ -12,4 +12,9 @@ namespace quillet {
 void scheduleReminders(qint64 morning, qint64 evening, qint64 left, qint64 planned,
                        NotificationCenter& center, const QDateTime& now, int weekStart);
 
+// Whether a pending request is still one the reminder settings ask for: a morning or evening
+// reminder only while that reminder is on at the request's own time of day (so a request left
+// behind by a change is never shown); any other request always.
+bool stillWanted(const NotificationRequest& request, qint64 morning, qint64 evening);
+
 } // namespace quillet

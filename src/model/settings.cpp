@@ -4,13 +4,12 @@
 
 namespace quillet {
 
-// $XDG_CONFIG_HOME/Quillet/Quillet.conf
-static QString settingsPath() {
+QString Settings::filePath() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
            QStringLiteral("/Quillet/Quillet.conf");
 }
 
-Settings::Settings() : store_(settingsPath(), QSettings::IniFormat) {}
+Settings::Settings() : store_(filePath(), QSettings::IniFormat) {}
 
 Settings& Settings::shared() {
     static Settings* instance = new Settings; // lives as long as the process

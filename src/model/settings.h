@@ -29,6 +29,8 @@ class Settings : public QObject {
     Q_OBJECT
 public:
     static Settings& shared();
+    // The settings file: $XDG_CONFIG_HOME/Quillet/Quillet.conf.
+    static QString filePath();
 
     // Whether the store is shared through the mirror ("iCloud sync"); default off.
     bool iCloudSync() const;

@@ -23,7 +23,15 @@ qint64 openCount(const TaskList& tasks) {
 DayJobs::DayJobs(ModelContext& context, NotificationCenter& center, Services services, Clock now,
                  QObject* parent)
     : QObject(parent), context_(&context), center_(center), services_(std::move(services)),
-      now_(now ? std::move(now) : Clock([] { return QDateTime::currentDateTime(); })) {}
+      now_(now ? std::move(now) : Clock([] { return QDateTime::currentDateTime(); })) {
+    // A reminder time written anywhere (the settings window) replaces the requests at once, so
+    // one turned off or moved is gone before its minute. (A new planning day comes through the
+    // planner's state, which carries the week start the texts need.)
+    connect(&Settings::shared(), &Settings::changed, this, [this](const QString& key) {
+        if (state_ && (key == SettingsKey::morningMinutes || key == SettingsKey::eveningMinutes))
+            stateChanged(*state_);
+    });
+}
 
 void DayJobs::setContext(ModelContext& context) {
     context_ = &context;

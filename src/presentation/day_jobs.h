@@ -12,9 +12,9 @@ class ModelContext;
 class NotificationCenter;
 
 // The main window's jobs that follow the clock and the system: the reminders rescheduled
-// whenever today's counts or a reminder setting change, the day refresh (a new day, a wake, the
-// window becoming active), going to the background (save, widget reload, backup) and the daily
-// backup, at most one that succeeded per local day.
+// whenever today's counts or a reminder setting change (as soon as a setting is written), the day
+// refresh (a new day, a wake, the window becoming active), going to the background (save, widget
+// reload, backup) and the daily backup, at most one that succeeded per local day.
 class DayJobs : public QObject {
     Q_OBJECT
 public:

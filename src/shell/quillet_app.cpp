@@ -4,6 +4,8 @@
 #include "platform/cloud_mirror.h"
 #include "platform/day_watcher.h"
 #include "platform/desktop_notification_center.h"
+#include "platform/reminder_autostart.h"
+#include "platform/window_activation.h"
 #include "presentation/day_jobs.h"
 #include "services/backup.h"
 #include "services/updates.h"
@@ -37,7 +39,8 @@ QuilletApp::QuilletApp(StorePreload* preload)
                            Updates::defaultDownloadPath(), this)),
       notifications_(
           std::make_unique<DesktopNotificationCenter>(DesktopNotificationCenter::defaultFile())),
-      dayWatcher_(new DayWatcher({}, true, this)) {
+      dayWatcher_(new DayWatcher({}, true, this)),
+      reminderHelper_(new ReminderAutostart(ReminderAutostart::helperBesideProgram(), this)) {
     Settings& settings = Settings::shared();
     sync_ = settings.iCloudSync();
     container_ = openContainer(sync_, preload);
@@ -84,7 +87,15 @@ MainWindow* QuilletApp::showMainWindow() {
         startDayJobs();
         // The first frame shows the recent records; right after it, the history the store is
         // still reading joins them, before anything else is handled.
-        afterFirstFrame(mainWindow_, [this] { container_->mainContext().finishLoading(); });
+        afterFirstFrame(mainWindow_, [this] {
+            container_->mainContext().finishLoading();
+            // The reminder helper shows the reminders; a clicked one brings this window forward.
+            reminderHelper_->update();
+            if (!activation_) {
+                activation_ = new WindowActivation([this] { showMainWindow(); }, this);
+                activation_->publish();
+            }
+        });
     }
     mainWindow_->show();
     mainWindow_->raise();

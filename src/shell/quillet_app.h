@@ -10,9 +10,11 @@ namespace quillet {
 class DayWatcher;
 class DesktopNotificationCenter;
 class MainWindow;
+class ReminderAutostart;
 class SettingsWindow;
 class UpdateAlerts;
 class Updates;
+class WindowActivation;
 
 // The program: opens the store (mirrored when "iCloudSync" is on), applies a staged restore,
 // then shows the main window; replaces the store live when "iCloudSync" changes, and while
@@ -66,6 +68,8 @@ private:
     bool automaticUpdateChecks_ = false;
     std::unique_ptr<DesktopNotificationCenter> notifications_;
     DayWatcher* dayWatcher_;
+    ReminderAutostart* reminderHelper_;
+    WindowActivation* activation_ = nullptr;
     QPointer<DayJobs> dayJobs_;
     int syncRecoveries_ = 0; // not yet told in the window
 };

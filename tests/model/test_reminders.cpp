@@ -1,4 +1,5 @@
 #include "model/notification_fixture.h"
+#include "model/reminder_delivery.h"
 #include "model/reminders.h"
 #include "model/settings.h"
 #include "rules_fixture.h"
@@ -176,6 +177,83 @@ private slots:
         QCOMPARE(center.pending()[0].hour, 1);
         QCOMPARE(center.pending()[0].minute, 1);
         QCOMPARE(center.pending()[1].date, QDate(2024, 4, 1));
+    }
+
+    // What shows when the helper looks at 15:00 on Saturday 8 March 2025, having handled
+    // everything up to `handledMinutesAgo` before that.
+    void onlyRemindersWithinTheGraceAreShown_data() {
+        QTest::addColumn<QString>("due"); // "yyyy-MM-dd HH:mm", " weekly" appended for a repeat
+        QTest::addColumn<int>("handledMinutesAgo");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<QString>("next"); // the next occurrence, empty for none
+        QTest::newRow("at its minute") << "2025-03-08 15:00" << 1 << true << "";
+        QTest::newRow("five minutes late") << "2025-03-08 14:55" << 10 << true << "";
+        QTest::newRow("six minutes late") << "2025-03-08 14:54" << 10 << false << "";
+        QTest::newRow("days ago") << "2025-03-05 08:00" << 4 * 24 * 60 << false << "";
+        QTest::newRow("already handled") << "2025-03-08 14:59" << 0 << false << "";
+        QTest::newRow("still to come") << "2025-03-08 15:01" << 1 << false << "2025-03-08 15:01";
+        QTest::newRow("weekly, missed for weeks")
+            << "2025-02-08 10:00 weekly" << 30 * 24 * 60 << false << "2025-03-15 10:00";
+        QTest::newRow("weekly, due now after missed weeks")
+            << "2025-02-15 14:58 weekly" << 30 * 24 * 60 << true << "2025-03-15 14:58";
+        QTest::newRow("weekly, later today")
+            << "2025-03-01 16:00 weekly" << 1 << false << "2025-03-08 16:00";
+    }
+    void onlyRemindersWithinTheGraceAreShown() {
+        QFETCH(QString, due);
+        QFETCH(int, handledMinutesAgo);
+        QFETCH(bool, shown);
+        QFETCH(QString, next);
+        const QDateTime now(QDate(2025, 3, 8), QTime(15, 0));
+        NotificationRequest request;
+        request.identifier = QStringLiteral("r");
+        const QDateTime at =
+            QDateTime::fromString(due.left(16), QStringLiteral("yyyy-MM-dd HH:mm"));
+        request.date = at.date();
+        request.hour = at.time().hour();
+        request.minute = at.time().minute();
+        request.repeatsWeekly = due.endsWith(QLatin1String("weekly"));
+        const DueReminders result =
+            dueReminders({request}, now.addSecs(-60 * handledMinutesAgo), now);
+        QCOMPARE(result.show.size(), size_t(shown));
+        QCOMPARE(result.next ? result.next->toString(QStringLiteral("yyyy-MM-dd HH:mm"))
+                             : QString(),
+                 next);
+    }
+
+    // A week of requests written on Wednesday, looked at again on Saturday afternoon: only the
+    // future ones remain, the soonest next; nothing of the three days between is shown.
+    void aWeekOfRequestsDaysLaterShowsNothingMissed() {
+        RecordingNotificationCenter center;
+        scheduleReminders(480, 1260, 0, 0, center, at(2025, 3, 5, 7, 0), 1);
+        const QDateTime later = at(2025, 3, 8, 15, 0);
+        const DueReminders due = dueReminders(center.pending(), at(2025, 3, 5, 7, 0), later);
+        QVERIFY(due.show.empty());
+        QCOMPARE(due.next, at(2025, 3, 8, 21, 0));
+    }
+
+    void onlyRequestsTheSettingsStillAskForAreWanted_data() {
+        QTest::addColumn<QString>("identifier");
+        QTest::addColumn<qint64>("morning");
+        QTest::addColumn<qint64>("evening");
+        QTest::addColumn<bool>("wanted");
+        QTest::newRow("morning at its time") << "morning-3" << qint64(480) << qint64(-1) << true;
+        QTest::newRow("morning turned off") << "morning-3" << qint64(-1) << qint64(480) << false;
+        QTest::newRow("morning moved") << "morning-0" << qint64(465) << qint64(-1) << false;
+        QTest::newRow("evening at its time") << "evening-0" << qint64(-1) << qint64(480) << true;
+        QTest::newRow("evening turned off") << "evening-6" << qint64(480) << qint64(-1) << false;
+        QTest::newRow("another request") << "weekly" << qint64(-1) << qint64(-1) << true;
+    }
+    void onlyRequestsTheSettingsStillAskForAreWanted() {
+        QFETCH(QString, identifier);
+        QFETCH(qint64, morning);
+        QFETCH(qint64, evening);
+        QFETCH(bool, wanted);
+        NotificationRequest request;
+        request.identifier = identifier;
+        request.date = QDate(2025, 3, 4);
+        request.hour = 8;
+        QCOMPARE(stillWanted(request, morning, evening), wanted);
     }
 };
 

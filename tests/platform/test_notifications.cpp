@@ -1,43 +1,15 @@
-#include "bus_fixture.h"
 #include "model/reminders.h"
 #include "platform/desktop_notification_center.h"
+#include "platform/pending_requests.h"
 #include "test_support.h"
-#include <QDBusConnection>
-#include <QMutex>
-#include <QSignalSpy>
+#include <QFile>
 
 using namespace quillet;
 
-// Records what the program shows.
-class FakeNotifications : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-public:
-    struct Shown {
-        QString title, body;
-    };
-    std::vector<Shown> shown() {
-        QMutexLocker lock(&mutex);
-        return shown_;
-    }
-public slots:
-    uint Notify(const QString&, uint, const QString&, const QString& summary, const QString& body,
-                const QStringList&, const QVariantMap&, int) {
-        QMutexLocker lock(&mutex);
-        shown_.push_back({summary, body});
-        return uint(shown_.size());
-    }
-    QString GetServerInformation() { return QStringLiteral("fake"); }
-
-private:
-    QMutex mutex;
-    std::vector<Shown> shown_;
-};
-
+// The window's side of the reminders: the pending requests it keeps in the file that the
+// reminder helper shows them from.
 class NotificationsTest : public QObject {
     Q_OBJECT
-    std::unique_ptr<test::PrivateBus> bus;
-    FakeNotifications* fake = nullptr;
     std::unique_ptr<QTemporaryDir> dir;
     QDateTime now;
 
@@ -45,61 +17,55 @@ class NotificationsTest : public QObject {
     std::unique_ptr<DesktopNotificationCenter> center() {
         return std::make_unique<DesktopNotificationCenter>(file(), [this] { return now; });
     }
+    QStringList stored() const {
+        QStringList ids;
+        const auto requests = readPendingRequests(file());
+        for (const auto& r : requests.value())
+            ids << QStringLiteral("%1 %2 %3:%4")
+                       .arg(r.identifier, r.date.toString(Qt::ISODate))
+                       .arg(r.hour)
+                       .arg(r.minute);
+        return ids;
+    }
 
 private slots:
-    void initTestCase() {
-        bus = std::make_unique<test::PrivateBus>();
-        if (!bus->start()) QSKIP("dbus-daemon is not available");
-        qputenv("DBUS_SESSION_BUS_ADDRESS", bus->address().toUtf8());
-        fake = new FakeNotifications;
-        QVERIFY(bus->serve(fake, QStringLiteral("org.freedesktop.Notifications"),
-                           QStringLiteral("/org/freedesktop/Notifications")));
-    }
     void init() {
         dir = std::make_unique<QTemporaryDir>();
         now = QDateTime(QDate(2025, 3, 4), QTime(7, 59, 30));
     }
 
-    void remindersAreDeliveredAtTheirTimesWithTheirTexts() {
+    void aReschedulingReachesTheFileInOneWrite() {
         auto c = center();
-        QSignalSpy delivered(c.get(), &DesktopNotificationCenter::delivered);
         scheduleReminders(480, 1260, 2, 5, *c, now, 1);
-        QCOMPARE(c->pending().size(), size_t(14));
-        c->deliverDue();
-        QCOMPARE(delivered.count(), 0);
-
-        now = QDateTime(QDate(2025, 3, 4), QTime(8, 0));
-        c->deliverDue();
-        now = QDateTime(QDate(2025, 3, 4), QTime(21, 0));
-        c->deliverDue();
-        QCOMPARE(delivered.count(), 2);
-        QVERIFY(test::waitUntil([&] { return fake->shown().size() >= 2; }, 3000));
-        const auto shown = fake->shown();
-        QCOMPARE(shown[shown.size() - 2].title, QStringLiteral("Good morning"));
-        QCOMPARE(shown[shown.size() - 2].body,
-                 QStringLiteral("Today's list is ready. Add anything new."));
-        QCOMPARE(shown.back().title, QStringLiteral("2 left today"));
-        QCOMPARE(shown.back().body, QStringLiteral("Finish one more, or call it a day."));
-        QCOMPARE(c->pending().size(), size_t(12));
+        QVERIFY(!QFile::exists(file())); // written once the rescheduling is complete
+        QVERIFY(test::waitUntil([&] { return QFile::exists(file()); }));
+        const QStringList ids = stored();
+        QCOMPARE(ids.size(), 14);
+        QCOMPARE(ids.first(), QStringLiteral("morning-0 2025-03-04 8:0"));
+        QCOMPARE(ids.last(), QStringLiteral("evening-6 2025-03-10 21:0"));
+        const auto requests = readPendingRequests(file()).value();
+        QCOMPARE(requests[1].title, QStringLiteral("2 left today"));
+        QCOMPARE(requests[1].body, QStringLiteral("Finish one more, or call it a day."));
     }
 
-    void aRequestPastWhenAddedIsNotDelivered() {
+    void aRequestPastWhenAddedIsDropped() {
         now = QDateTime(QDate(2025, 3, 4), QTime(22, 0));
-        auto c = center();
-        QSignalSpy delivered(c.get(), &DesktopNotificationCenter::delivered);
-        scheduleReminders(480, 1260, 0, 0, *c, now, 1);
-        QCOMPARE(c->pending().size(), size_t(12)); // today's morning and evening have passed
-        c->deliverDue();
-        QCOMPARE(delivered.count(), 0);
+        {
+            auto c = center();
+            scheduleReminders(480, 1260, 0, 0, *c, now, 1);
+            QCOMPARE(c->pending().size(), size_t(12)); // today's morning and evening have passed
+        }
+        QCOMPARE(stored().size(), 12); // and the centre's end writes what is pending
     }
 
     void turningAReminderOffRemovesItsRequests() {
         auto c = center();
         scheduleReminders(480, 1260, 0, 0, *c, now, 1);
         scheduleReminders(-1, 1260, 0, 0, *c, now, 1);
-        QCOMPARE(c->pending().size(), size_t(7));
-        for (const auto& request : c->pending())
-            QVERIFY(request.identifier.startsWith(QLatin1String("evening-")));
+        c->flush();
+        const QStringList ids = stored();
+        QCOMPARE(ids.size(), 7);
+        QVERIFY(ids.filter(QStringLiteral("morning")).isEmpty());
     }
 
     void aRestartKeepsThePendingRequests() {
@@ -107,34 +73,44 @@ private slots:
             auto c = center();
             scheduleReminders(480, -1, 0, 0, *c, now, 1);
         }
-        now = now.addDays(2); // two mornings passed while the program was closed
         auto c = center();
-        QCOMPARE(c->pending().size(), size_t(5));
-        QCOMPARE(c->pending().front().identifier, QStringLiteral("morning-2"));
+        QCOMPARE(c->pending().size(), size_t(7));
+        QCOMPARE(c->pending().front().identifier, QStringLiteral("morning-0"));
     }
 
-    void aWeeklyRequestComesBackEveryWeek() {
+    void aWeeklyRequestAddedLateStartsNextWeek() {
         auto c = center();
         NotificationRequest weekly;
         weekly.identifier = QStringLiteral("weekly");
         weekly.date = QDate(2025, 3, 4);
-        weekly.hour = 9;
+        weekly.hour = 7;
         weekly.repeatsWeekly = true;
         c->add(weekly);
-        now = QDateTime(QDate(2025, 3, 4), QTime(9, 0));
-        c->deliverDue();
         QCOMPARE(c->pending().size(), size_t(1));
         QCOMPARE(c->pending().front().date, QDate(2025, 3, 11));
     }
 
-    void withoutAServiceNothingFails() {
-        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
-        QDBusConnection::disconnectFromBus(QStringLiteral("qt_default_session_bus"));
-        auto c = center();
-        scheduleReminders(480, -1, 0, 0, *c, now, 1);
-        now = now.addSecs(60);
-        c->deliverDue();
-        QCOMPARE(c->pending().size(), size_t(6));
+    void anUnreadableFileReadsAsNone_data() {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<int>("requests"); // -1: unreadable
+        QTest::newRow("not JSON") << QByteArray("{oops") << -1;
+        QTest::newRow("not a list") << QByteArray("{}") << -1;
+        QTest::newRow("empty list") << QByteArray("[]") << 0;
+        QTest::newRow("an invalid entry among valid ones")
+            << QByteArray(R"([{"identifier":"a","date":"2025-03-04","hour":8,"minute":0},)"
+                          R"({"identifier":"b","date":"2025-03-04","hour":24,"minute":0}])")
+            << 1;
+    }
+    void anUnreadableFileReadsAsNone() {
+        QFETCH(QByteArray, contents);
+        QFETCH(int, requests);
+        QFile out(file());
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(contents);
+        out.close();
+        const auto read = readPendingRequests(file());
+        QCOMPARE(read ? int(read->size()) : -1, requests);
+        QCOMPARE(int(readPendingRequests(dir->filePath("absent.json"))->size()), 0);
     }
 };
 

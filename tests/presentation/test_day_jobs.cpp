@@ -128,6 +128,44 @@ private slots:
         QCOMPARE(adds(), 2 * first + 28);
         QCOMPARE(center.pending()[0].date, now.date());
     }
+
+    // The settings window writes the reminder settings while the window's state stays as it
+    // was: the requests follow each write at once, with no other change needed.
+    void remindersFollowEachReminderSettingAtOnce() {
+        now = QDateTime(QDate(2025, 3, 4), QTime(7, 0));
+        auto j = jobs();
+        j->start(state());
+        auto mornings = [this] {
+            QStringList times;
+            for (const NotificationRequest& r : center.pending())
+                if (r.identifier.startsWith(QLatin1String("morning-")))
+                    times << QStringLiteral("%1:%2").arg(r.hour).arg(r.minute);
+            return times;
+        };
+        QVERIFY(mornings().isEmpty());
+
+        Settings::shared().setMorningMinutes(480);
+        QCOMPARE(mornings(), QStringList(7, QStringLiteral("8:0")));
+        Settings::shared().setMorningMinutes(465);
+        QCOMPARE(mornings(), QStringList(7, QStringLiteral("7:45")));
+        Settings::shared().setMorningMinutes(-1);
+        QVERIFY(mornings().isEmpty());
+        QCOMPARE(center.pending().size(), size_t(7)); // the evenings stay
+
+        Settings::shared().setEveningMinutes(-1);
+        QVERIFY(center.pending().empty());
+        Settings::shared().setEveningMinutes(1200);
+        QCOMPARE(center.pending().size(), size_t(7));
+        QCOMPARE(center.pending()[0].hour, 20);
+    }
+
+    void aSettingChangeBeforeTheWindowShowsSchedulesNothing() {
+        auto j = jobs();
+        Settings::shared().setMorningMinutes(480);
+        QVERIFY(center.calls().empty()); // the first run waits for the window
+        j->start(state());
+        QCOMPARE(center.pending().size(), size_t(14));
+    }
 };
 
 QUILLET_TEST_MAIN(DayJobsTest)
