@@ -10,6 +10,7 @@
 #include "shell/main_window.h"
 #include "shell/root_view.h"
 #include "shell/settings_window.h"
+#include "shell/show_on_screen.h"
 #include "shell/update_alerts.h"
 #include "shell/window_phases.h"
 #include "shell/window_placement.h"
@@ -79,7 +80,7 @@ MainWindow* QuilletApp::showMainWindow() {
         // still reading joins them, before anything else is handled.
         afterFirstFrame(mainWindow_, [this] { container_->mainContext().finishLoading(); });
     }
-    mainWindow_->show();
+    showOnScreen(mainWindow_);
     mainWindow_->raise();
     mainWindow_->activateWindow();
     return mainWindow_;
