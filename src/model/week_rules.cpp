@@ -21,10 +21,9 @@ DayList workDays(const DateInterval& in) {
 }
 
 DayList remainingWorkDays(const QDateTime& from, int weekStart) {
-    const QDateTime today = startOfDay(from);
-    DayList days = workDays(weekInterval(today, weekStart));
-    std::erase_if(days, [&](const QDateTime& day) { return isBefore(day, today); });
-    if (days.empty()) days.push_back(today);
+    DayList days = workDays(weekInterval(from, weekStart));
+    std::erase_if(days, [&](const QDateTime& day) { return isBefore(day, from); });
+    if (days.empty()) days.push_back(from);
     return days;
 }
 

@@ -13,8 +13,9 @@ using DayList = std::vector<QDateTime>;
 DateInterval weekInterval(const QDateTime& containing, int weekStart);
 // The six work days after the planning day, in order.
 DayList workDays(const DateInterval& in);
-// The work days of the date's week from the date's own day on; never empty. The result is
-// always made of starts of days.
+// The work days of the date's week that start at `from` or later, in order; when none does,
+// `from` itself alone, so never empty. Callers pass the start of today: then today is among the
+// days unless it is the planning day. A later moment of a day leaves that day out.
 DayList remainingWorkDays(const QDateTime& from, int weekStart);
 
 // Unplanned list order: higher priority first, then earlier listing.

@@ -194,6 +194,7 @@ void QuickAdd::buildCard() {
     connect(dayMenu_, &QComboBox::activated, this, [this](int index) {
         if (index >= 0 && size_t(index) < dayValues_.size() && index != 1)
             day_ = dayValues_[size_t(index)];
+        focusTitle();
     });
     options->addWidget(dayMenu_);
     column->addLayout(options);
@@ -268,6 +269,17 @@ void QuickAdd::lowerPriority() {
 }
 void QuickAdd::pickPriority(int n) {
     setPriorityKeepingTitle(n);
+    focusTitle();
+}
+
+void QuickAdd::focusTitle() {
+    // Typing goes on in the title after a pick. A menu's popup hands the focus back to the menu
+    // as it closes, which may come after the pick: the title takes it once more then.
+    field_->setFocus(Qt::OtherFocusReason);
+    QTimer::singleShot(0, field_, [this] {
+        if (!testAttribute(Qt::WA_TransparentForMouseEvents)) // not on its way out
+            field_->setFocus(Qt::OtherFocusReason);
+    });
 }
 void QuickAdd::close() {
     if (onClose_) onClose_();

@@ -51,6 +51,8 @@ private:
     void buildCard();
     void refreshChips();
     void setPriorityKeepingTitle(qint64 priority);
+    // Gives the title field the focus after a pick in the Day menu or on a chip.
+    void focusTitle();
 
     QDateTime today_;
     int weekStart_;

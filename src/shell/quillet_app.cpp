@@ -14,6 +14,7 @@
 #include "shell/main_window.h"
 #include "shell/root_view.h"
 #include "shell/settings_window.h"
+#include "shell/show_on_screen.h"
 #include "shell/update_alerts.h"
 #include "shell/window_phases.h"
 #include "shell/window_placement.h"
@@ -97,7 +98,7 @@ MainWindow* QuilletApp::showMainWindow() {
             }
         });
     }
-    mainWindow_->show();
+    showOnScreen(mainWindow_);
     mainWindow_->raise();
     mainWindow_->activateWindow();
     if (syncRecoveries_ > 0) QMetaObject::invokeMethod(this, [this] { tellSyncRecovered(); });

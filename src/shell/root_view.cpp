@@ -20,14 +20,14 @@ RootView::RootView(ModelContext& context, const QDateTime& today, QWidget* paren
     review_->makeContent = [this](const TaskList& leftovers, const QDateTime& today,
                                   QWidget* parent) {
         auto* view = new ReviewView(*planner_->context(), parent);
-        view->setLeftovers(leftovers, today);
+        view->setLeftovers(leftovers, today, planner_->state().weekStart);
         return view;
     };
     review_->updateContent = [this](QWidget* content, const TaskList& leftovers,
                                     const QDateTime& today) {
         auto* view = static_cast<ReviewView*>(content);
         view->setContext(*planner_->context());
-        view->setLeftovers(leftovers, today);
+        view->setLeftovers(leftovers, today, planner_->state().weekStart);
     };
     connect(planner_, &Planner::stateChanged, this, &RootView::presentReview);
 }

@@ -10,8 +10,10 @@
 #include "shell/dock.h"
 #include "shell/pages.h"
 #include "shell/quick_add.h"
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QStyleHints>
 #include <QWindow>
 
 namespace quillet {
@@ -161,10 +163,33 @@ void WindowShell::dailyOnChanged(bool dailyOn) {
 }
 
 void WindowShell::mousePressEvent(QMouseEvent* event) {
-    // Dragging the empty background moves the window.
-    if (event->button() == Qt::LeftButton && window()->windowHandle())
-        window()->windowHandle()->startSystemMove();
+    // Dragging the empty background moves the window, once the pointer has gone far enough for
+    // a drag: a plain click does nothing (a move started at the press would swallow it).
+    if (event->button() == Qt::LeftButton) {
+        movePressedAt_ = event->globalPosition().toPoint();
+        event->accept();
+        return;
+    }
     QWidget::mousePressEvent(event);
+}
+
+void WindowShell::mouseMoveEvent(QMouseEvent* event) {
+    if (!movePressedAt_ || !(event->buttons() & Qt::LeftButton)) {
+        movePressedAt_.reset();
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    const QPoint travel = event->globalPosition().toPoint() - *movePressedAt_;
+    if (travel.manhattanLength() < QGuiApplication::styleHints()->startDragDistance()) return;
+    // The window manager takes the pointer from here, and no release comes back.
+    movePressedAt_.reset();
+    if (QWindow* handle = window()->windowHandle()) handle->startSystemMove();
+    emit windowMoveStarted();
+}
+
+void WindowShell::mouseReleaseEvent(QMouseEvent* event) {
+    movePressedAt_.reset();
+    QWidget::mouseReleaseEvent(event);
 }
 
 void WindowShell::resizeEvent(QResizeEvent* event) {

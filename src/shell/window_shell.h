@@ -2,6 +2,7 @@
 #include "shell/shell_action.h"
 #include "views/tab_page.h"
 #include <QWidget>
+#include <optional>
 
 namespace quillet {
 class Dock;
@@ -46,10 +47,15 @@ signals:
     void focusedValuesChanged();
     void settingsRequested();
     void addingChanged(bool adding);
+    // The pointer, pressed on the empty background, went the drag distance: the window follows
+    // it now.
+    void windowMoveStarted();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     // Connects what a page asks of the shell: sounds and the new-item action.
@@ -71,6 +77,7 @@ private:
     TabPage* page_ = nullptr;
     Dock* dock_ = nullptr;
     QWidget* quickAdd_ = nullptr;
+    std::optional<QPoint> movePressedAt_; // where a press on the background went down (global)
 };
 
 } // namespace quillet

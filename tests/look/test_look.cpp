@@ -1,5 +1,6 @@
-// The shared look: palette values per appearance, the appearance to start in, and the sizes
-// of the page header and the key hint.
+// The shared look: palette values per appearance, the appearance to start in, the sizes of the
+// page header and the key hint, and clamped text.
+#include "look/clamped_text.h"
 #include "look/command_menu.h"
 #include "look/hint.h"
 #include "look/page_header.h"
@@ -132,6 +133,53 @@ private slots:
         QCOMPARE(labels[1]->font().pixelSize(), 13);
         QCOMPARE(header.layout()->contentsMargins().top(), 46);
         QCOMPARE(header.layout()->contentsMargins().bottom(), 20);
+    }
+
+    void clampedTextWrapsThenElidesItsLastLine_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("maxLines");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("elided");
+        const QString words = QStringLiteral("word ").repeated(60).trimmed();
+        QTest::newRow("short") << "Tea" << 3 << 1 << false;
+        QTest::newRow("empty") << "" << 3 << 0 << false;
+        QTest::newRow("line break") << "one\ntwo" << 2 << 2 << false;
+        QTest::newRow("more breaks than lines") << "a\nb\nc" << 2 << 2 << true;
+        QTest::newRow("long, three lines") << words << 3 << 3 << true;
+        QTest::newRow("long, two lines") << words << 2 << 2 << true;
+        QTest::newRow("long, one line") << words << 1 << 1 << true;
+        QTest::newRow("one long word") << QString(300, QLatin1Char('x')) << 3 << 3 << true;
+    }
+    void clampedTextWrapsThenElidesItsLastLine() {
+        QFETCH(QString, text);
+        QFETCH(int, maxLines);
+        QFETCH(int, lines);
+        QFETCH(bool, elided);
+        ClampedText clamped(maxLines);
+        clamped.setText(text);
+        constexpr int width = 120;
+        clamped.resize(width, clamped.heightForWidth(width));
+        const QStringList drawn = clamped.lines(width);
+        QCOMPARE(drawn.size(), lines);
+        QCOMPARE(clamped.isElided(), elided);
+        // A line break the last line can't keep becomes a blank (below); otherwise text that
+        // goes on ends in an ellipsis.
+        if (elided && !text.contains(QLatin1Char('\n')))
+            QVERIFY(drawn.back().endsWith(QChar(0x2026)));
+        const QFontMetrics fm(clamped.font());
+        for (const QString& line : drawn)
+            QVERIFY(fm.horizontalAdvance(line) <= width);
+        // Tall enough for what it draws, and one line tall when there is nothing to draw.
+        QCOMPARE(clamped.heightForWidth(width),
+                 std::max(1, lines) * fm.lineSpacing() - fm.leading());
+    }
+
+    void clampedTextJoinsWhatItCannotShowOntoItsLastLine() {
+        ClampedText clamped(2);
+        clamped.setText(QStringLiteral("a\nb\nc"));
+        QCOMPARE(clamped.lines(400), QStringList({"a", "b c"}));
+        // It takes no clicks: they belong to the row or card beneath.
+        QVERIFY(clamped.testAttribute(Qt::WA_TransparentForMouseEvents));
     }
 };
 

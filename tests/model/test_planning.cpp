@@ -127,10 +127,11 @@ private slots:
         QTest::newRow("3") << planningDay << 3 << QDate(2024, 10, 31);
         QTest::newRow("2") << planningDay << 2 << QDate(2024, 10, 31);
         QTest::newRow("1") << planningDay << 1 << QDate(2024, 10, 31);
-        QTest::newRow("5 with two days left") << at(2024, 11, 1, 9) << 5 << QDate(2024, 11, 2);
-        QTest::newRow("2 with two days left") << at(2024, 11, 1, 9) << 2 << QDate(2024, 11, 2);
-        QTest::newRow("10 with two days left") << at(2024, 11, 1, 9) << 10 << QDate(2024, 11, 1);
-        QTest::newRow("10 on last day") << at(2024, 11, 2, 18) << 10 << QDate(2024, 11, 2);
+        // Callers pass today as its start of day.
+        QTest::newRow("5 with two days left") << day(2024, 11, 1) << 5 << QDate(2024, 11, 2);
+        QTest::newRow("2 with two days left") << day(2024, 11, 1) << 2 << QDate(2024, 11, 2);
+        QTest::newRow("10 with two days left") << day(2024, 11, 1) << 10 << QDate(2024, 11, 1);
+        QTest::newRow("10 on last day") << day(2024, 11, 2) << 10 << QDate(2024, 11, 2);
     }
     void defaultDayByPriority() {
         QFETCH(QDateTime, from);

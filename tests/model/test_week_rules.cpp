@@ -208,8 +208,9 @@ private slots:
         QTest::newRow("planning day start") << day(2024, 10, 27) << oct({28, 29, 30, 31, 32, 33});
         QTest::newRow("third work day") << day(2024, 10, 30) << oct({30, 31, 32, 33});
         QTest::newRow("sixth work day") << day(2024, 11, 2) << oct({33});
-        QTest::newRow("noon of last work day") << at(2024, 11, 2, 12) << oct({33});
-        QTest::newRow("late evening") << at(2024, 10, 29, 23, 59) << oct({29, 30, 31, 32, 33});
+        // Days are compared as instants: a day already begun is behind a later moment of it.
+        QTest::newRow("morning of a work day") << at(2024, 10, 30, 0, 1) << oct({31, 32, 33});
+        QTest::newRow("late evening") << at(2024, 10, 29, 23, 59) << oct({30, 31, 32, 33});
     }
     void remainingWorkDaysFromADate() {
         QFETCH(QDateTime, from);
@@ -217,6 +218,19 @@ private slots:
         const DayList days = remainingWorkDays(from, 1);
         QCOMPARE(dates(days), expected);
         QVERIFY(allStartsOfDays(days));
+    }
+
+    void remainingWorkDaysAfterTheLastStartAreTheDateItself_data() {
+        QTest::addColumn<QDateTime>("from");
+        QTest::newRow("noon of the last work day") << at(2024, 11, 2, 12);
+        QTest::newRow("a second into it") << day(2024, 11, 2).addSecs(1);
+        QTest::newRow("its last minute") << at(2024, 11, 2, 23, 59);
+    }
+    void remainingWorkDaysAfterTheLastStartAreTheDateItself() {
+        QFETCH(QDateTime, from);
+        const DayList days = remainingWorkDays(from, 1);
+        QCOMPARE(days.size(), size_t(1));
+        QVERIFY(sameInstant(days.front(), from)); // not rounded down to the start of the day
     }
 
     void remainingWorkDaysReadTheStoredWeekStart_data() {
@@ -239,7 +253,7 @@ private slots:
         QFETCH(QDate, last);
         if (stored.isValid()) Settings::shared().setValue(SettingsKey::resetWeekday, stored);
         const DayList days =
-            remainingWorkDays(at(2024, 10, 30, 8), Settings::shared().resetWeekday());
+            remainingWorkDays(day(2024, 10, 30), Settings::shared().resetWeekday());
         QCOMPARE(days.front().date(), first);
         QCOMPARE(days.back().date(), last);
     }

@@ -6,6 +6,7 @@
 #include "shell/quick_add.h"
 #include "shell/window_shell.h"
 #include "test_support.h"
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -208,9 +209,11 @@ private slots:
         QTest::keyClick(p->titleField(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), p->dayMenu());
         QCOMPARE(p->titleField()->text(), QStringLiteral("Pay rent !7"));
-        // The Day menu's arrows pick a day (past the divider); Return adds from there.
+        // The Day menu's arrows pick a day (past the divider), and the title has the focus again;
+        // Return adds from the menu as well.
         QTest::keyClick(p->dayMenu(), Qt::Key_Down);
         QCOMPARE(p->dayMenu()->currentText(), QStringLiteral("Today"));
+        QCOMPARE(QApplication::focusWidget(), p->titleField());
         QTest::keyClick(p->dayMenu(), Qt::Key_Return);
         QCOMPARE(added.size(), size_t(1));
         QCOMPARE(added[0].title, QStringLiteral("Pay rent"));
@@ -232,6 +235,38 @@ private slots:
         QTest::keyClick(p->titleField(), Qt::Key_Tab);
         QTest::keyClick(p->dayMenu(), Qt::Key_Escape);
         QCOMPARE(closed, 1);
+    }
+
+    void pickingADayOrAChipGivesTheTitleTheFocusBack() {
+        auto p = panel(false, wednesday);
+        QVERIFY(QTest::qWaitForWindowActive(p.get()));
+        // A day picked from the menu's list: typing goes on in the title. (The panel's own focus
+        // widget is checked: closing the popup may leave no window active here.)
+        p->dayMenu()->setFocus(Qt::MouseFocusReason);
+        p->dayMenu()->showPopup();
+        QAbstractItemView* list = p->dayMenu()->view();
+        QVERIFY(test::waitUntil([&] { return list->isVisible(); }));
+        list->setCurrentIndex(list->model()->index(3, 0)); // Thursday
+        QTest::keyClick(list, Qt::Key_Return);
+        QVERIFY(test::waitUntil([&] { return !list->isVisible(); }));
+        QVERIFY(test::waitUntil([&] { return p->focusWidget() == p->titleField(); }));
+        QTest::qWait(20); // nothing takes the focus back a moment later
+        QCOMPARE(p->focusWidget(), p->titleField());
+        QTest::keyClicks(p->focusWidget(), QStringLiteral("Pay rent"));
+        QTest::keyClick(p->focusWidget(), Qt::Key_Return);
+        QCOMPARE(added.size(), size_t(1));
+        QCOMPARE(added[0].title, QStringLiteral("Pay rent"));
+        QVERIFY(added[0].day && sameInstant(*added[0].day, QDate(2024, 4, 4).startOfDay()));
+        QCOMPARE(closed, 0);
+
+        // A chip clicked while the menu has the focus: the same.
+        p->dayMenu()->setFocus(Qt::TabFocusReason);
+        QTest::mouseClick(p->chip(3), Qt::LeftButton);
+        QVERIFY(test::waitUntil([&] { return p->focusWidget() == p->titleField(); }));
+        QTest::keyClicks(p->focusWidget(), QStringLiteral("Water"));
+        QTest::keyClick(p->focusWidget(), Qt::Key_Return);
+        QCOMPARE(added.size(), size_t(2));
+        QCOMPARE(added[1].priority, 3);
     }
 
     void scrimClickClosesCardClickDoesNot() {

@@ -15,9 +15,12 @@
 #include "views/plan/empty_day.h"
 #include "views/plan/review_sheet.h"
 #include "views/plan/today_view.h"
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QVariantAnimation>
 
 using namespace quillet;
@@ -185,6 +188,52 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_3);
         QCOMPARE(context().tasks().at(0)->priority(), 3);
+    }
+
+    void backgroundDragMovesTheWindowOnlyPastTheDragDistance() {
+        RootView root(context(), wednesday);
+        root.resize(1000, 700);
+        root.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&root));
+        WindowShell* shell = root.shell();
+        QSignalSpy moves(shell, &WindowShell::windowMoveStarted);
+        const int distance = QGuiApplication::styleHints()->startDragDistance();
+        const QPoint start(900, 400);
+        auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button,
+                        Qt::MouseButtons held) {
+            QMouseEvent event(type, at, shell->mapToGlobal(at), button, held, Qt::NoModifier);
+            QApplication::sendEvent(shell, &event);
+        };
+        const auto press = [&] {
+            send(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+        };
+        const auto release = [&](QPoint at) {
+            send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+        };
+        const auto drag = [&](QPoint by) {
+            send(QEvent::MouseMove, start + by, Qt::NoButton, Qt::LeftButton);
+        };
+
+        // A click, and a press that wanders less than the drag distance: the window stays.
+        press();
+        release(start);
+        press();
+        drag({distance - 1, 0});
+        drag({0, 1 - distance});
+        release(start + QPoint(0, 1 - distance));
+        QCOMPARE(moves.count(), 0);
+        // Past the distance with the button held: the move starts, once.
+        press();
+        drag({distance / 2, distance - distance / 2});
+        QCOMPARE(moves.count(), 1);
+        drag({3 * distance, 0});
+        QCOMPARE(moves.count(), 1);
+        // A pointer moving with no button held starts nothing.
+        send(QEvent::MouseMove, start + QPoint(0, 4 * distance), Qt::NoButton, Qt::NoButton);
+        press();
+        release(start);
+        send(QEvent::MouseMove, start + QPoint(4 * distance, 0), Qt::NoButton, Qt::NoButton);
+        QCOMPARE(moves.count(), 1);
     }
 
     void storedTabOutsideRangeOrDailyWhileOffOpensToday_data() {

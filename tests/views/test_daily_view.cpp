@@ -386,11 +386,13 @@ private slots:
         settle();
         QCOMPARE(view->list()->count(), 2); // due at once
         QCOMPARE(view->list()->id(1), added->id());
-        // Blanks add nothing, stay in the field and take the focus away.
+        // Blanks add nothing and take the focus away; the field is empty again, so its
+        // placeholder shows.
         QTest::keyClicks(view->addField(), "   ");
         QTest::keyClick(view->addField(), Qt::Key_Return);
         QCOMPARE(context().dailies().size(), size_t(2));
-        QCOMPARE(view->addField()->text(), QStringLiteral("   "));
+        QCOMPARE(view->addField()->text(), QString());
+        QCOMPARE(view->addField()->placeholderText(), QStringLiteral("Add a daily"));
         QVERIFY(!view->addField()->hasFocus());
         // Escape leaves the field too.
         view->addRequested();

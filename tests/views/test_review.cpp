@@ -117,6 +117,29 @@ private slots:
         QCOMPARE(ReviewView::letGoAllTitle(size_t(left)), button);
     }
 
+    void dayLineNamesThePlanningDayOnlyOnIt_data() {
+        QTest::addColumn<QDateTime>("when");
+        QTest::addColumn<int>("weekStart");
+        QTest::addColumn<QString>("line");
+        const QDateTime sunday = QDate(2024, 3, 10).startOfDay();
+        QTest::newRow("planning day") << sunday << 1 << "Sunday · Planning day";
+        QTest::newRow("its evening") << sunday.addSecs(20 * 3600) << 1 << "Sunday · Planning day";
+        QTest::newRow("a later day") << today << 1 << "Wednesday";
+        QTest::newRow("the day before") << sunday.addDays(-1) << 1 << "Saturday";
+        QTest::newRow("week from Wednesday") << today << 4 << "Wednesday · Planning day";
+        QTest::newRow("week from Monday") << sunday << 2 << "Sunday";
+        QTest::newRow("stored 0 reads as Sunday") << sunday << 0 << "Sunday · Planning day";
+        // The clocks go back that night; the day is still the planning day.
+        QTest::newRow("autumn change")
+            << QDate(2024, 10, 27).startOfDay() << 1 << "Sunday · Planning day";
+    }
+    void dayLineNamesThePlanningDayOnlyOnIt() {
+        QFETCH(QDateTime, when);
+        QFETCH(int, weekStart);
+        QFETCH(QString, line);
+        QCOMPARE(ReviewView::dayLineText(when, weekStart), line);
+    }
+
     void cardSaysWhereTheTaskCameFrom() {
         TodoTask planned(QStringLiteral("p"), 5, lastThursday);
         TodoTask unplanned(QStringLiteral("u"), 5);
@@ -127,11 +150,11 @@ private slots:
     void keepingReplacesTheLeftoverWithACopy() {
         TaskList all = addLeftovers(5);
         ReviewView view(context());
-        view.setLeftovers(all, today);
+        view.setLeftovers(all, today, weekStart);
         view.resize(480, 640);
         view.show();
         QCOMPARE(view.total(), 5);
-        QCOMPARE(view.dayLine(), QStringLiteral("Wednesday · Planning day"));
+        QCOMPARE(view.dayLine(), QStringLiteral("Wednesday")); // a week started on Sunday
         auto cards = view.cards();
         QCOMPARE(cards.size(), size_t(3));
         for (ReviewCard* card : cards)
@@ -158,7 +181,7 @@ private slots:
         QCOMPARE(context().tasks().size(), size_t(6));
 
         // The holder hands the new leftovers; the kept copy is not among them.
-        view.setLeftovers(leftovers(context().tasks(), today, weekStart), today);
+        view.setLeftovers(leftovers(context().tasks(), today, weekStart), today, weekStart);
         cards = view.cards();
         QCOMPARE(cards.size(), size_t(3));
         QCOMPARE(cards[0]->task(), all[1]);
@@ -171,7 +194,7 @@ private slots:
     void lettingAllGoDropsEveryLeftover() {
         TaskList all = addLeftovers(5);
         ReviewView view(context());
-        view.setLeftovers(all, today);
+        view.setLeftovers(all, today, weekStart);
         view.show();
         QCOMPARE(view.letGoAllButton()->text(), QStringLiteral("Let go of all 5"));
         view.letGoAllButton()->click();
@@ -184,7 +207,7 @@ private slots:
     void swipeWithTheMouseKeepsTheTopCard() {
         TaskList all = addLeftovers(2);
         ReviewView view(context());
-        view.setLeftovers(all, today);
+        view.setLeftovers(all, today, weekStart);
         view.resize(480, 640);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -219,7 +242,7 @@ private slots:
             std::make_shared<TodoTask>(QStringLiteral("<b>x</b>"), 5, lastThursday, lastThursday);
         context().insert(task);
         ReviewView view(context());
-        view.setLeftovers({task}, today);
+        view.setLeftovers({task}, today, weekStart);
         QLabel* title = nullptr;
         for (QLabel* label : view.cards().front()->findChildren<QLabel*>())
             if (label->text() == QStringLiteral("<b>x</b>")) title = label;
@@ -241,6 +264,7 @@ private slots:
         QVERIFY(view);
         QCOMPARE(view->total(), 2);
         QCOMPARE(view->cards().size(), size_t(2));
+        QCOMPARE(view->dayLine(), QStringLiteral("Wednesday")); // the week starts on Sunday
         // Neither Escape nor a stray Return decides anything or closes the sheet.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);

@@ -1,6 +1,6 @@
 // The Today page on a real store: what the header, bar and rows show, the keys, double-click
 // and menu on the selection, the delayed check of a row, and the all-done card.
-#include "look/clamped_label.h"
+#include "look/clamped_text.h"
 #include "look/hint.h"
 #include "look/page_header.h"
 #include "look/palette.h"
@@ -165,7 +165,7 @@ private slots:
     void longTitleTakesTwoLinesThenElides() {
         auto task = add(QStringLiteral("word ").repeated(60).trimmed());
         QVERIFY(fixture.show());
-        ClampedLabel* title = row(task)->title();
+        ClampedText* title = row(task)->title();
         const QStringList lines = title->lines(title->width());
         QCOMPARE(lines.size(), 2);
         QVERIFY(lines.back().endsWith(QChar(0x2026)));

@@ -1,6 +1,8 @@
 // The week board: its measures and texts, the drop rule, checking cards, and the page built
 // from a real store.
+#include "look/clamped_text.h"
 #include "look/page_header.h"
+#include "look/sheet_host.h"
 #include "model/calendar.h"
 #include "model/settings.h"
 #include "model/week_rules.h"
@@ -16,12 +18,30 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpontaneKeyEvent>
+#include <QVBoxLayout>
+#include <QWheelEvent>
 
 using namespace quillet;
 
 namespace {
 QDateTime day(const char* date) {
     return QDate::fromString(date, Qt::ISODate).startOfDay();
+}
+
+// One wheel turn over `widget` at its centre, delivered as the window delivers it: to the widget
+// first, then up its parents while none takes it.
+void turnWheel(QWidget* widget, QPoint angle, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    const QPointF at = QRectF(widget->rect()).center();
+    QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(), angle, Qt::NoButton, modifiers,
+                      Qt::NoScrollPhase, false);
+    // Only the window system's turns go up the parents (sendEvent would make it a synthetic one).
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    qApp->notify(widget, &wheel);
+}
+
+QScrollBar* cardsBar(DayColumn* column) {
+    return column->findChild<QScrollArea*>()->verticalScrollBar();
 }
 } // namespace
 
@@ -192,6 +212,137 @@ private slots:
             if (column->day()) QCOMPARE(column->emptyText(), QStringLiteral("Free day"));
         }
         QCOMPARE(view.board()->horizontalScrollBar()->value(), 0);
+    }
+
+    void cardTitlesTakeUpToThreeLinesAndElideTheThird() {
+        const QDateTime wednesday = day("2026-03-04");
+        add("Follow up: Call Annabel about the garden offer before the weekend, and ask her "
+            "whether the shed comes with it");
+        add("Follow up: Call Annabel about the garden offer");
+        add("Follow up:\nCall");
+        add("Tea");
+        WeekView view;
+        view.resize(1000, 700);
+        view.setState(state(wednesday), context());
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const auto cards = view.columns()[0]->cards();
+        QCOMPARE(cards.size(), size_t(4));
+        for (TaskCard* card : cards) {
+            ClampedText* title = card->title();
+            const QStringList lines = title->lines(title->width());
+            QVERIFY(!lines.isEmpty() && lines.size() <= 3);
+            // Every line drawn fits in the card: the card grows with its title.
+            QVERIFY(title->height() >= title->heightForWidth(title->width()));
+            QVERIFY(title->geometry().bottom() < card->height());
+        }
+        const QStringList longest = cards[0]->title()->lines(cards[0]->title()->width());
+        QCOMPARE(longest.size(), 3);
+        QVERIFY(longest.back().endsWith(QChar(0x2026)));
+        QVERIFY(cards[0]->title()->isElided());
+        QCOMPARE(cards[2]->title()->lines(cards[2]->title()->width()),
+                 QStringList({"Follow up:", "Call"}));
+        QCOMPARE(cards[3]->title()->lines(cards[3]->title()->width()), QStringList({"Tea"}));
+        QVERIFY(!cards[3]->title()->isElided());
+    }
+
+    void verticalWheelOverAColumnScrollsOnlyThatColumn() {
+        const QDateTime wednesday = day("2026-03-04");
+        for (int i = 0; i < 30; ++i)
+            add(QStringLiteral("Task %1").arg(i), 5, wednesday);
+        WeekView view;
+        view.resize(1000, 700);
+        view.setState(state(wednesday), context());
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QScrollBar* board = view.board()->horizontalScrollBar();
+        QVERIFY(test::waitUntil([&] { return board->value() > 0; }));
+        const int boardAt = board->value();
+        DayColumn* long_ = view.columns()[3];
+        QScrollBar* cards = cardsBar(long_);
+        QVERIFY(cards->maximum() > 0);
+
+        // Down the long column and on past its end: the column scrolls, the board stays.
+        TaskCard* first = long_->cards().front();
+        turnWheel(first, QPoint(0, -120));
+        QVERIFY(cards->value() > 0);
+        for (int i = 0; i < 200 && cards->value() < cards->maximum(); ++i)
+            turnWheel(first, QPoint(0, -120));
+        QCOMPARE(cards->value(), cards->maximum());
+        for (int i = 0; i < 5; ++i)
+            turnWheel(first, QPoint(0, -120));
+        QCOMPARE(board->value(), boardAt);
+        // A column too short to scroll keeps the wheel as well.
+        DayColumn* empty = view.columns()[4];
+        QCOMPARE(cardsBar(empty)->maximum(), 0);
+        turnWheel(empty->findChild<QScrollArea*>()->viewport(), QPoint(0, -120));
+        QCOMPARE(board->value(), boardAt);
+    }
+
+    void boardMovesSidewaysWithSidewaysWheelsShiftOrOutsideTheLists_data() {
+        QTest::addColumn<bool>("onHeader");
+        QTest::addColumn<QPoint>("angle");
+        QTest::addColumn<bool>("shift");
+        QTest::newRow("sideways over a list") << false << QPoint(-120, 0) << false;
+        QTest::newRow("shift over a list") << false << QPoint(0, -120) << true;
+        QTest::newRow("plain over a column header") << true << QPoint(0, -120) << false;
+    }
+    void boardMovesSidewaysWithSidewaysWheelsShiftOrOutsideTheLists() {
+        QFETCH(bool, onHeader);
+        QFETCH(QPoint, angle);
+        QFETCH(bool, shift);
+        const QDateTime sunday = day("2026-03-01"); // the board starts at its leading end
+        for (int i = 0; i < 30; ++i)
+            add(QStringLiteral("Task %1").arg(i), 5, day("2026-03-02"));
+        WeekView view;
+        view.resize(1000, 700);
+        view.setState(state(sunday), context());
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QScrollBar* board = view.board()->horizontalScrollBar();
+        QCOMPARE(board->value(), 0);
+        DayColumn* monday = view.columns()[1];
+        QWidget* target = onHeader ? static_cast<QWidget*>(monday) : monday->cards().front();
+        if (onHeader) {
+            // The header row, above the list of cards.
+            const QPointF at(monday->width() / 2.0, 20);
+            QWheelEvent wheel(at, monday->mapToGlobal(at), QPoint(), angle, Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QSpontaneKeyEvent::setSpontaneous(&wheel);
+            qApp->notify(target, &wheel);
+        } else {
+            turnWheel(target, angle, shift ? Qt::ShiftModifier : Qt::NoModifier);
+        }
+        QVERIFY(board->value() > 0);
+        QCOMPARE(cardsBar(monday)->value(), 0);
+    }
+
+    void sheetOverTheBoardClearsACardsHover() {
+        const QDateTime wednesday = day("2026-03-04");
+        add("a", 5, wednesday);
+        QWidget window;
+        window.resize(1000, 700);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* view = new WeekView(&window);
+        layout->addWidget(view);
+        auto* host = new SheetHost(&window);
+        view->setState(state(wednesday), context());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        TaskCard* card = view->columns()[3]->cards().front();
+        const QPointF at(5, 5);
+        QEnterEvent enter(at, at, card->mapToGlobal(at));
+        QApplication::sendEvent(card, &enter);
+        QVERIFY(card->isHovering());
+
+        view->edit(card->task()); // the editor comes up over the card
+        QVERIFY(host->top());
+        QVERIFY(!card->isHovering());
+        host->dismiss(host->top());
+        QVERIFY(!card->isHovering());
+        QApplication::sendEvent(card, &enter); // the pointer comes back over it
+        QVERIFY(card->isHovering());
     }
 
     void droppingOnAColumnMovesTheTask() {

@@ -1,6 +1,6 @@
 #include "views/insight/daily_row.h"
+#include "look/clamped_text.h"
 #include "look/palette.h"
-#include "views/insight/clamped_text.h"
 #include "views/insight/streak_label.h"
 #include "views/plan/check_circle.h"
 #include <QHBoxLayout>

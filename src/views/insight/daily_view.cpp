@@ -278,6 +278,8 @@ void DailyView::remove(const DailyList& dailies) {
 void DailyView::submitNewDaily() {
     const QString title = addField_->text().trimmed();
     if (title.isEmpty()) {
+        // Blanks are nothing to keep: the field shows its placeholder again.
+        addField_->clear();
         setAdding(false);
         return;
     }

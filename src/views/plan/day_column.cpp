@@ -14,6 +14,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace quillet {
 
@@ -58,6 +59,24 @@ protected:
     }
 };
 
+// A column's list of cards. A vertical wheel scrolls the list and ends there, also when the
+// list is at its end or too short to scroll, so the board never slides under a column; a
+// sideways wheel (or Shift with the wheel) goes on to the board.
+class CardScroll : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+protected:
+    void wheelEvent(QWheelEvent* event) override {
+        if (scrollsBoard(*event)) {
+            event->ignore();
+            return;
+        }
+        QScrollArea::wheelEvent(event);
+        event->accept();
+    }
+};
+
 QFont tabular(const QFont& font) {
     return withTabularDigits(font);
 }
@@ -99,7 +118,7 @@ DayColumn::DayColumn(std::optional<QDateTime> day, QDateTime today, const TaskLi
     stack_->addStretch(1);
     addCards();
 
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = new CardScroll(this);
     scroll_ = scroll;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

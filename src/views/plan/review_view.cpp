@@ -7,6 +7,7 @@
 #include "look/text_style.h"
 #include "model/calendar.h"
 #include "model/planning.h"
+#include "model/week_rules.h"
 #include "presentation/locale_text.h"
 #include "views/plan/review_card.h"
 #include <QAbstractButton>
@@ -391,9 +392,16 @@ QString ReviewView::letGoAllTitle(size_t leftovers) {
                           : QStringLiteral("Let go of all ") + QString::number(leftovers);
 }
 
+QString ReviewView::dayLineText(const QDateTime& today, int weekStart) {
+    if (!today.isValid()) return QString();
+    const QString weekday = dateText(localDate(today), DateParts::weekday);
+    // The review comes up on whatever day the program first opens in a new week.
+    const bool planningDay = sameInstant(weekInterval(today, weekStart).start, startOfDay(today));
+    return planningDay ? weekday + QStringLiteral(" · Planning day") : weekday;
+}
+
 QString ReviewView::dayLine() const {
-    if (!today_.isValid()) return QString();
-    return dateText(localDate(today_), DateParts::weekday) + QStringLiteral(" · Planning day");
+    return dayLineText(today_, weekStart_);
 }
 
 QString ReviewView::summary() const {
@@ -408,9 +416,10 @@ QGraphicsView* ReviewView::stackView() const {
     return stack_;
 }
 
-void ReviewView::setLeftovers(const TaskList& leftovers, const QDateTime& today) {
+void ReviewView::setLeftovers(const TaskList& leftovers, const QDateTime& today, int weekStart) {
     leftovers_ = leftovers;
     today_ = today;
+    weekStart_ = weekStart;
     render();
 }
 

@@ -27,8 +27,9 @@ public:
     ~ReviewView() override;
 
     void setContext(ModelContext& context);
-    // The leftovers (open tasks, highest priority first) and the start of today.
-    void setLeftovers(const TaskList& leftovers, const QDateTime& today);
+    // The leftovers (open tasks, highest priority first), the start of today and the planning
+    // day (1 Sunday … 7 Saturday).
+    void setLeftovers(const TaskList& leftovers, const QDateTime& today, int weekStart);
     const TaskList& leftovers() const { return leftovers_; }
     int total() const { return total_; }
 
@@ -39,6 +40,8 @@ public:
     // "Let go of it" for one leftover, else "Let go of all n".
     static QString letGoAllTitle(size_t leftovers);
 
+    // Today's weekday, followed by " · Planning day" when today is the planning day.
+    static QString dayLineText(const QDateTime& today, int weekStart);
     QString dayLine() const;
     QString summary() const;
     QPushButton* letGoAllButton() const { return letGoAll_; }
@@ -65,6 +68,7 @@ private:
     QPointer<ModelContext> context_;
     TaskList leftovers_;
     QDateTime today_;
+    int weekStart_ = 1;
     int total_ = 0;
     QLabel* dayLine_;
     QLabel* title_;

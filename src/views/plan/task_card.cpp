@@ -1,4 +1,5 @@
 #include "views/plan/task_card.h"
+#include "look/clamped_text.h"
 #include "look/palette.h"
 #include "look/priority_tint.h"
 #include "look/tabular_digits.h"
@@ -9,7 +10,6 @@
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -60,7 +60,7 @@ TaskCard::TaskCard(TaskPtr task, Actions actions, QWidget* parent)
     : QWidget(parent), task_(std::move(task)), actions_(std::move(actions)),
       check_(new CheckCircle(
           task_->isDone(), checkSize, [this] { checkTapped(); }, this)),
-      title_(new QLabel(this)),
+      title_(new ClampedText(maxTitleLines, this)),
       priority_(new PriorityPill(task_->priority(), task_->isDone(), this)) {
     setAttribute(Qt::WA_Hover);
     setToolTip(QStringLiteral("Double-click to edit \u00b7 drag to another day"));
@@ -69,12 +69,10 @@ TaskCard::TaskCard(TaskPtr task, Actions actions, QWidget* parent)
     QFont titleFont = textFont(TextStyle::body);
     titleFont.setStrikeOut(task_->isDone());
     title_->setFont(titleFont);
-    title_->setTextFormat(Qt::PlainText);
-    title_->setWordWrap(true);
     title_->setText(task_->title());
-    title_->setMaximumHeight(QFontMetrics(titleFont).lineSpacing() * maxTitleLines);
-    title_->setAlignment(Qt::AlignLeading | Qt::AlignTop);
-    title_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    QSizePolicy titlePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    titlePolicy.setHeightForWidth(true);
+    title_->setSizePolicy(titlePolicy);
 
     QFont number = textFont(TextStyle::subheadline, QFont::DemiBold);
     priority_->setFont(withTabularDigits(number));
@@ -88,10 +86,7 @@ TaskCard::TaskCard(TaskPtr task, Actions actions, QWidget* parent)
     check_->setContentsMargins(0, 1, 0, 0);
 
     Palette::follow(this, [this] {
-        QPalette p = title_->palette();
-        p.setColor(QPalette::WindowText,
-                   task_->isDone() ? Palette::inkSecondary() : Palette::ink());
-        title_->setPalette(p);
+        title_->setColor(task_->isDone() ? Palette::inkSecondary() : Palette::ink());
         update();
     });
 }
@@ -131,8 +126,19 @@ void TaskCard::paintEvent(QPaintEvent*) {
 }
 
 void TaskCard::enterEvent(QEnterEvent*) {
+    if (!isEnabled()) return;
     hovering_ = true;
     update();
+}
+
+void TaskCard::changeEvent(QEvent* event) {
+    // A sheet over the board switches it off, and the pointer is then over the sheet: the card
+    // is no longer under it, though no leave comes.
+    if (event->type() == QEvent::EnabledChange && !isEnabled() && hovering_) {
+        hovering_ = false;
+        update();
+    }
+    QWidget::changeEvent(event);
 }
 
 void TaskCard::leaveEvent(QEvent*) {

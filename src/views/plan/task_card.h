@@ -4,11 +4,10 @@
 #include <QWidget>
 #include <functional>
 
-class QLabel;
-
 namespace quillet {
 
 class CheckCircle;
+class ClampedText;
 
 // One task on the week board: check circle, title (three lines at most) and priority pill.
 // A double click edits it, dragging carries its id text, the context menu is the task menu.
@@ -28,6 +27,8 @@ public:
     const TaskPtr& task() const { return task_; }
     bool isHovering() const { return hovering_; }
     QString titleText() const;
+    // The title as drawn: three lines at most, the third elided when the title goes on.
+    ClampedText* title() const { return title_; }
     // Toggles the task now: done plays the ding, reopening plays nothing.
     void checkTapped();
 
@@ -35,6 +36,7 @@ protected:
     void paintEvent(QPaintEvent*) override;
     void enterEvent(QEnterEvent*) override;
     void leaveEvent(QEvent*) override;
+    void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -46,7 +48,7 @@ private:
     TaskPtr task_;
     Actions actions_;
     CheckCircle* check_;
-    QLabel* title_;
+    ClampedText* title_;
     QWidget* priority_;
     bool hovering_ = false;
     QPoint pressedAt_;

@@ -1,5 +1,5 @@
 #include "views/plan/task_row.h"
-#include "look/clamped_label.h"
+#include "look/clamped_text.h"
 #include "look/palette.h"
 #include "model/store_toggles.h"
 #include "presentation/today_rules.h"
@@ -27,8 +27,9 @@ TaskRow::TaskRow(TaskPtr task, ModelContext& context, std::function<void()> ding
     : QWidget(parent), task_(std::move(task)), context_(&context), ding_(std::move(ding)),
       circle_(new CheckCircle(
           task_->isDone(), circleSize, [this] { check(); }, this)),
-      title_(new ClampedLabel(task_->title(), titleLines, this)),
+      title_(new ClampedText(titleLines, this)),
       badge_(new PriorityBadge(task_->priority(), this)) {
+    title_->setText(task_->title());
     QFont font = title_->font();
     font.setPixelSize(titlePixels);
     title_->setFont(font);

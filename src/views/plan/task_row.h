@@ -7,7 +7,7 @@
 namespace quillet {
 
 class CheckCircle;
-class ClampedLabel;
+class ClampedText;
 class PriorityBadge;
 
 // One row of the Today list: the check circle, the title (two lines at most) and the priority
@@ -39,7 +39,7 @@ public:
     bool isSelected() const { return selected_; }
 
     CheckCircle* checkCircle() const { return circle_; }
-    ClampedLabel* title() const { return title_; }
+    ClampedText* title() const { return title_; }
     PriorityBadge* badge() const { return badge_; }
 
 protected:
@@ -56,7 +56,7 @@ private:
     bool selected_ = false;
     bool focused_ = false;
     CheckCircle* circle_;
-    ClampedLabel* title_;
+    ClampedText* title_;
     PriorityBadge* badge_;
 };
 

@@ -27,6 +27,11 @@ QString emptyColumnText(const std::optional<QDateTime>& day, const QDateTime& to
     return QStringLiteral("Free day");
 }
 
+bool scrollsBoard(const QWheelEvent& wheel) {
+    const QPoint delta = wheel.angleDelta();
+    return (wheel.modifiers() & Qt::ShiftModifier) || qAbs(delta.x()) > qAbs(delta.y());
+}
+
 QString dragText(const TodoTask& task) {
     return task.id().toString(QUuid::WithoutBraces).toUpper();
 }

@@ -2,6 +2,7 @@
 #include "model/calendar.h"
 #include "model/todo_task.h"
 #include <QStringList>
+#include <QWheelEvent>
 #include <optional>
 
 namespace quillet {
@@ -27,6 +28,10 @@ QString columnCountText(const std::optional<QDateTime>& day, const TaskList& tas
 // The text of an empty column: "Everything's planned", "Nothing planned" (a past day) or
 // "Free day".
 QString emptyColumnText(const std::optional<QDateTime>& day, const QDateTime& today);
+
+// Whether a wheel turn moves the board sideways rather than a column's cards: a sideways
+// turn, or any turn with Shift held.
+bool scrollsBoard(const QWheelEvent& wheel);
 
 // What a dragged task carries: its id as 36 upper-case characters.
 QString dragText(const TodoTask& task);

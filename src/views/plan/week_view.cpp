@@ -156,15 +156,17 @@ void WeekView::layoutColumns() {
 }
 
 bool WeekView::eventFilter(QObject* watched, QEvent* event) {
-    // A plain wheel scrolls the board sideways where no column scrolls it down.
+    // The board moves sideways with a sideways wheel, with Shift and the wheel, and with a
+    // plain wheel outside the columns' lists (which keep their own vertical turns).
     if (watched == board_->viewport() && event->type() == QEvent::Wheel) {
         auto* wheel = static_cast<QWheelEvent*>(event);
         const QPoint delta = wheel->angleDelta();
-        if (delta.x() == 0 && delta.y() != 0) {
+        const int turn = qAbs(delta.x()) > qAbs(delta.y()) ? delta.x() : delta.y();
+        if (turn != 0) {
             QScrollBar* bar = board_->horizontalScrollBar();
-            bar->setValue(bar->value() - delta.y() * bar->singleStep() / 40);
-            return true;
+            bar->setValue(bar->value() - turn * bar->singleStep() / 40);
         }
+        return true;
     }
     return TabPage::eventFilter(watched, event);
 }

@@ -1,30 +1,35 @@
 #pragma once
+#include <QColor>
 #include <QWidget>
 
 namespace quillet {
 
 // Plain text wrapped onto at most `maxLines` lines, the last one elided when the text goes on.
-// Its height follows its width. Line breaks in the text start new lines.
-class ClampedLabel : public QWidget {
+// Its height follows its width. Line breaks in the text start new lines. It only shows: clicks,
+// double clicks and drags go to the row or card beneath.
+class ClampedText : public QWidget {
     Q_OBJECT
 public:
-    ClampedLabel(const QString& text, int maxLines, QWidget* parent = nullptr);
+    explicit ClampedText(int maxLines, QWidget* parent = nullptr);
 
     QString text() const { return text_; }
     void setText(const QString& text);
     int maxLines() const { return maxLines_; }
-    void setColor(const QColor& color);
+    // Invalid (the default): the palette's window text.
     QColor color() const { return color_; }
+    void setColor(const QColor& color);
     // Draws the text struck through (in its own colour).
     void setStruckOut(bool struck);
     bool isStruckOut() const { return font().strikeOut(); }
 
-    // The lines as drawn at `width`: at most maxLines, the last elided when text is left over.
+    // The lines as drawn at `width`: at most maxLines, the last elided when text is left over;
+    // none for an empty text.
     QStringList lines(int width) const;
     // Whether the text at the current width needs more lines than it may show.
     bool isElided() const;
 
     bool hasHeightForWidth() const override { return true; }
+    // The height of the lines drawn at `width`; one line's for an empty text.
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -40,8 +45,8 @@ private:
     };
     Layout layoutAt(int width) const;
 
-    QString text_;
     int maxLines_;
+    QString text_;
     QColor color_;
 };
 

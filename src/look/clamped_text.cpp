@@ -1,19 +1,19 @@
-#include "look/clamped_label.h"
+#include "look/clamped_text.h"
 #include <QEvent>
 #include <QPainter>
 #include <QTextLayout>
 
 namespace quillet {
 
-ClampedLabel::ClampedLabel(const QString& text, int maxLines, QWidget* parent)
-    : QWidget(parent), text_(text), maxLines_(std::max(1, maxLines)) {
+ClampedText::ClampedText(int maxLines, QWidget* parent)
+    : QWidget(parent), maxLines_(std::max(1, maxLines)) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    setAccessibleName(text_);
 }
 
-void ClampedLabel::setText(const QString& text) {
+void ClampedText::setText(const QString& text) {
     if (text == text_) return;
     text_ = text;
     setAccessibleName(text_);
@@ -21,20 +21,20 @@ void ClampedLabel::setText(const QString& text) {
     update();
 }
 
-void ClampedLabel::setColor(const QColor& color) {
+void ClampedText::setColor(const QColor& color) {
     if (color == color_) return;
     color_ = color;
     update();
 }
 
-void ClampedLabel::setStruckOut(bool struck) {
+void ClampedText::setStruckOut(bool struck) {
     if (struck == isStruckOut()) return;
     QFont f = font();
     f.setStrikeOut(struck);
     setFont(f);
 }
 
-ClampedLabel::Layout ClampedLabel::layoutAt(int width) const {
+ClampedText::Layout ClampedText::layoutAt(int width) const {
     Layout result;
     if (text_.isEmpty() || width <= 0) return result;
     QString text = text_;
@@ -68,21 +68,21 @@ ClampedLabel::Layout ClampedLabel::layoutAt(int width) const {
     return result;
 }
 
-QStringList ClampedLabel::lines(int width) const {
+QStringList ClampedText::lines(int width) const {
     return layoutAt(width).lines;
 }
 
-bool ClampedLabel::isElided() const {
+bool ClampedText::isElided() const {
     return layoutAt(width()).elided;
 }
 
-int ClampedLabel::heightForWidth(int width) const {
+int ClampedText::heightForWidth(int width) const {
     const QFontMetrics fm(font());
     const qsizetype n = std::max<qsizetype>(1, layoutAt(width).lines.size());
     return int(n) * fm.lineSpacing() - fm.leading();
 }
 
-QSize ClampedLabel::sizeHint() const {
+QSize ClampedText::sizeHint() const {
     const QFontMetrics fm(font());
     int widest = 0;
     for (const QString& line : text_.split(QLatin1Char('\n')))
@@ -91,12 +91,12 @@ QSize ClampedLabel::sizeHint() const {
     return QSize(w, heightForWidth(w));
 }
 
-QSize ClampedLabel::minimumSizeHint() const {
+QSize ClampedText::minimumSizeHint() const {
     const QFontMetrics fm(font());
     return QSize(fm.averageCharWidth() * 4, fm.height());
 }
 
-void ClampedLabel::paintEvent(QPaintEvent*) {
+void ClampedText::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setFont(font());
     p.setPen(color_.isValid() ? color_ : palette().color(QPalette::WindowText));
@@ -108,7 +108,7 @@ void ClampedLabel::paintEvent(QPaintEvent*) {
     }
 }
 
-void ClampedLabel::changeEvent(QEvent* event) {
+void ClampedText::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) {
         updateGeometry();
         update();
