@@ -22,12 +22,13 @@ constexpr auto python = "/usr/bin/python3";
 constexpr auto busLauncher = "/usr/libexec/at-spi-bus-launcher";
 
 // Waits for the program on the accessibility bus, then prints what it finds as one JSON object:
-// every push button, list and list item with its description, states and key binding.
+// every push button, list and list item with its description, states and key binding, and the
+// checked-state events heard while it presses the Week tile.
 constexpr auto probe = R"(
 import json, sys, time
 import gi
 gi.require_version('Atspi', '2.0')
-from gi.repository import Atspi
+from gi.repository import Atspi, GLib
 
 def walk(node, depth=0):
     yield node
@@ -61,11 +62,32 @@ while time.time() < deadline:
         app = desktop.get_child_at_index(i)
         if app is None or not (app.get_name() or '').lower().startswith('quillet'):
             continue
-        found = [describe(n) for n in walk(app)
+        nodes = [n for n in walk(app)
                  if n.get_role_name() in ('push button', 'list', 'list item')]
-        if any(e['role'] == 'list item' for e in found):
-            print(json.dumps(found))
-            sys.exit(0)
+        if not any(n.get_role_name() == 'list item' for n in nodes):
+            continue
+        found = [describe(n) for n in nodes]
+        # Pressing the Week tile through the bus: the tiles' checked states change, and the
+        # bus hears it.
+        events = []
+        loop = GLib.MainLoop()
+        def heard(event):
+            name = event.source.get_name() if event.source is not None else ''
+            events.append({'type': event.type, 'name': name or '', 'detail1': event.detail1})
+            if name == 'Week' and event.detail1 == 1:
+                loop.quit()
+        listener = Atspi.EventListener.new(heard)
+        listener.register('object:state-changed:checked')
+        week = [n for n in nodes if n.get_role_name() == 'push button' and n.get_name() == 'Week']
+        def press():
+            if week:
+                week[0].get_action_iface().do_action(0)
+            return False
+        GLib.timeout_add(300, press)
+        GLib.timeout_add_seconds(15, loop.quit)
+        loop.run()
+        print(json.dumps({'nodes': found, 'events': events}))
+        sys.exit(0)
     time.sleep(0.3)
 print('the program never showed its rows on the bus', file=sys.stderr)
 sys.exit(2)
@@ -172,7 +194,8 @@ private slots:
         if (client.exitCode() != 0 && err.contains("org.a11y.Bus"))
             QSKIP("the accessibility bus could not be started here");
         QVERIFY2(client.exitCode() == 0, err.constData());
-        const QJsonArray found = QJsonDocument::fromJson(client.readAllStandardOutput()).array();
+        const QJsonObject heard = QJsonDocument::fromJson(client.readAllStandardOutput()).object();
+        const QJsonArray found = heard["nodes"].toArray();
         QVERIFY(!found.isEmpty());
 
         // Dock tiles: the badge and the shortcut in the description, the key binding, and the
@@ -194,6 +217,12 @@ private slots:
         QCOMPARE(row["description"].toString(), QStringLiteral("Priority 8"));
         QCOMPARE(row["parent"].toString(), QStringLiteral("Today"));
         QVERIFY(statesOf(row).contains("selectable"));
+
+        // Pressing the Week tile over the bus selects it, and the change is announced there.
+        bool weekChecked = false;
+        for (const QJsonValue& e : heard["events"].toArray())
+            if (e["name"].toString() == "Week" && e["detail1"].toInt() == 1) weekChecked = true;
+        QVERIFY2(weekChecked, QJsonDocument(heard["events"].toArray()).toJson().constData());
     }
 };
 
