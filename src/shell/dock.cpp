@@ -80,12 +80,14 @@ void Dock::setTab(Tab tab) {
     if (tab == tab_) return;
     tab_ = tab;
     update();
+    announceDockTab(this);
 }
 
 void Dock::setDailyBadge(std::optional<DockBadge> badge) {
     if (badge == badge_) return;
     const bool wasShown = badge_.has_value();
     badge_ = badge;
+    announceDockBadge(this);
     if (badge) drawnBadge_ = badge;
     if (wasShown != badge.has_value()) {
         // The badge grows in from nothing (or shrinks away) with a fade.

@@ -9,6 +9,13 @@ namespace quillet {
 
 namespace {
 
+// The badge, then the title with its shortcut: "3 left today, Daily (Ctrl+1)".
+QString descriptionOf(const Dock::Tile& tile) {
+    const QString value = Dock::accessibleValueFor(tile.badge);
+    const QString help = Dock::helpTextFor(tile);
+    return value.isEmpty() ? help : value + QStringLiteral(", ") + help;
+}
+
 // One tile of the dock: a button named by the tile's title.
 class DockTileAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
@@ -36,6 +43,10 @@ public:
             return Dock::accessibleValueFor(tile.badge);
         case QAccessible::Help:
             return Dock::helpTextFor(tile);
+        case QAccessible::Description:
+            return descriptionOf(tile);
+        case QAccessible::Accelerator:
+            return tile.shortcut;
         default:
             return {};
         }
@@ -50,7 +61,15 @@ public:
     QAccessible::Role role() const override { return QAccessible::Button; }
     QAccessible::State state() const override {
         QAccessible::State s;
-        if (!isValid()) s.invalid = true;
+        if (!isValid()) {
+            s.invalid = true;
+            return s;
+        }
+        const Dock::Tile tile = dock_->tiles()[size_t(index_)];
+        if (tile.kind == Dock::TileKind::tab) {
+            s.checkable = true;
+            s.checked = tile.active;
+        }
         return s;
     }
 
@@ -63,7 +82,10 @@ public:
     void doAction(const QString& name) override {
         if (name == pressAction() && isValid()) dock_->activate(index_);
     }
-    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+    QStringList keyBindingsForAction(const QString& name) const override {
+        if (name != pressAction() || !isValid()) return {};
+        return {dock_->tiles()[size_t(index_)].shortcut};
+    }
 
 private:
     QPointer<Dock> dock_;
@@ -112,6 +134,26 @@ QAccessibleInterface* dockAccessibleFactory(const QString& className, QObject* o
 }
 
 } // namespace
+
+void announceDockBadge(Dock* dock) {
+    const std::vector<Dock::Tile> tiles = dock->tiles();
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        if (tiles[i].tab != Tab::daily) continue;
+        QAccessibleEvent event(dock, QAccessible::DescriptionChanged);
+        event.setChild(int(i));
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void announceDockTab(Dock* dock) {
+    QAccessible::State checked;
+    checked.checked = true;
+    for (size_t i = 0; i < dock->tabs().size(); ++i) {
+        QAccessibleStateChangeEvent event(dock, checked);
+        event.setChild(int(i));
+        QAccessible::updateAccessibility(&event);
+    }
+}
 
 void installDockAccessibility() {
     static const bool installed = (QAccessible::installFactory(dockAccessibleFactory), true);

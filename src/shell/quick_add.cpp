@@ -1,4 +1,6 @@
 #include "shell/quick_add.h"
+#include "look/accessible_hiding.h"
+#include "look/accessible_label.h"
 #include "look/hint.h"
 #include "look/palette.h"
 #include "look/priority_tint.h"
@@ -133,6 +135,7 @@ void QuickAdd::buildCard() {
     circle->setFont(circleFont);
     field_ = new QLineEdit;
     field_->setPlaceholderText(QStringLiteral("New task"));
+    field_->setAccessibleName(QStringLiteral("New task"));
     field_->setMaxLength(quickAddMaxLength);
     field_->setFrame(false);
     QFont fieldFont = field_->font();
@@ -141,6 +144,7 @@ void QuickAdd::buildCard() {
     field_->installEventFilter(this);
     field_->setAttribute(Qt::WA_MacShowFocusRect, false);
     titleRow->addWidget(circle);
+    hideFromAccessibility(circle); // the field's name says what the row is for
     titleRow->addWidget(field_, 1);
     column->addLayout(titleRow);
     column->addWidget(new Hairline);
@@ -169,7 +173,7 @@ void QuickAdd::buildCard() {
     options->addLayout(chips);
     options->addStretch(1);
     dayMenu_ = new QComboBox;
-    dayMenu_->setAccessibleName(QStringLiteral("Day"));
+    setAccessibleLabel(dayMenu_, QStringLiteral("Day"));
     dayMenu_->setFocusPolicy(Qt::StrongFocus); // Tab reaches it; its arrows pick a day
     dayMenu_->addItem(QStringLiteral("Unplanned"));
     dayValues_.push_back(std::nullopt);

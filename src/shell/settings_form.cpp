@@ -1,4 +1,6 @@
 #include "shell/settings_form.h"
+#include "look/accessible_hiding.h"
+#include "look/accessible_label.h"
 #include "look/palette.h"
 #include "shell/symbol_icon.h"
 #include <QHBoxLayout>
@@ -107,6 +109,7 @@ FormLabel::FormLabel(const QString& text, const QString& symbol, QWidget* parent
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(form::iconGap);
     icon_->setFixedSize(form::iconSize, form::iconSize);
+    hideFromAccessibility(icon_);
     text_->setTextFormat(Qt::PlainText);
     text_->setFont(pixelFont(bodyPixelSize));
     layout->addWidget(icon_);
@@ -175,7 +178,7 @@ QWidget* formRow(FormLabel* label, QWidget* control) {
     label->setParent(row);
     control->setParent(row);
     // The control answers for the row: a screen reader names it after the label.
-    control->setAccessibleName(label->text());
+    setAccessibleLabel(control, label->text());
     return row;
 }
 

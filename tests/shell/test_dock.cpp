@@ -270,6 +270,43 @@ private slots:
         QCOMPARE(bar->child(0)->text(QAccessible::Name), QStringLiteral("Daily"));
     }
 
+    void tileDescriptionCarriesBadgeAndShortcut() {
+        // The accessibility bus reads a tile's description and its press action's key binding,
+        // not a text value or help: the badge and the shortcut are said there.
+        Dock dock;
+        dock.setTabs(shownTabs(true));
+        dock.setDailyBadge(DockBadge::leftToday(3));
+        QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(&dock);
+        QAccessibleInterface* daily = bar->child(0);
+        const QString ctrl1 = QKeySequence(Qt::CTRL | Qt::Key_1).toString(QKeySequence::NativeText);
+        QCOMPARE(daily->text(QAccessible::Description),
+                 QStringLiteral("3 left today, Daily (%1)").arg(ctrl1));
+        QCOMPARE(daily->text(QAccessible::Help), QStringLiteral("Daily (%1)").arg(ctrl1));
+        QCOMPARE(bar->child(1)->text(QAccessible::Description),
+                 QStringLiteral("Today (%1)")
+                     .arg(QKeySequence(Qt::CTRL | Qt::Key_2).toString(QKeySequence::NativeText)));
+        QAccessibleActionInterface* press = daily->actionInterface();
+        QCOMPARE(press->keyBindingsForAction(QAccessibleActionInterface::pressAction()),
+                 QStringList{ctrl1});
+        QVERIFY(!dock.tiles()[5].shortcut.isEmpty());
+        QCOMPARE(bar->child(5)->text(QAccessible::Accelerator), dock.tiles()[5].shortcut);
+    }
+
+    void tabTilesAreCheckedWhileTheirTabIsSelected() {
+        Dock dock;
+        dock.setTabs(shownTabs(true));
+        dock.setTab(Tab::today);
+        QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(&dock);
+        QVERIFY(bar->child(1)->state().checkable);
+        QVERIFY(bar->child(1)->state().checked);
+        QVERIFY(!bar->child(0)->state().checked);
+        QVERIFY(!bar->child(4)->state().checkable); // the add tile is no tab
+
+        dock.setTab(Tab::week);
+        QVERIFY(bar->child(2)->state().checked);
+        QVERIFY(!bar->child(1)->state().checked);
+    }
+
     void hoveringMagnifiesTheNearestTiles() {
         Shown shown;
         QVERIFY(QTest::qWaitForWindowExposed(&shown.page));

@@ -10,6 +10,7 @@
 #include "shell/settings_form.h"
 #include "shell/settings_view.h"
 #include "test_support.h"
+#include <QAccessible>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
@@ -114,6 +115,23 @@ private slots:
         QFile::remove(Backup::folder());
         QDir(Backup::folder()).removeRecursively();
         Backup::removeStaged();
+    }
+
+    void weekPickerIsNamedAndRowIconsAreHidden() {
+        auto view = makeView();
+        QAccessibleInterface* picker = QAccessible::queryAccessibleInterface(view->weekPicker());
+        // A combo box is named on Linux by the label that points at it.
+        const auto labels = picker->relations(QAccessible::Label);
+        QCOMPARE(labels.size(), 1);
+        QCOMPARE(labels.front().first->text(QAccessible::Name), QStringLiteral("Week resets on"));
+        // The row's label says it in words; its symbol is left out.
+        FormLabel* label = nullptr;
+        for (FormLabel* l : view->findChildren<FormLabel*>())
+            if (l->text() == QStringLiteral("Week resets on")) label = l;
+        QVERIFY(label);
+        QAccessibleInterface* labelFace = QAccessible::queryAccessibleInterface(label);
+        QCOMPARE(labelFace->childCount(), 1);
+        QCOMPARE(labelFace->child(0)->text(QAccessible::Name), QStringLiteral("Week resets on"));
     }
 
     void sectionsComeInOrder() {

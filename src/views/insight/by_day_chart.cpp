@@ -1,8 +1,11 @@
 #include "views/insight/by_day_chart.h"
+#include "look/accessible_list.h"
 #include "look/palette.h"
 #include "look/text_style.h"
 #include "presentation/locale_text.h"
+#include "views/insight/by_day_chart_accessible.h"
 #include "views/insight/tween.h"
+#include <QAccessible>
 #include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QChart>
@@ -69,6 +72,8 @@ ByDayChart::ByDayChart(QWidget* parent)
       done_(new QBarSet(QStringLiteral("Done"))), open_(new QBarSet(QStringLiteral("Open"))),
       xAxis_(new QBarCategoryAxis), yAxis_(new QValueAxis),
       tween_(new Tween([this](const std::vector<double>& v) { draw(v); }, this)) {
+    installByDayChartAccessibility();
+    renewAccessibleInterface(this);
     auto* heading = new QLabel(QStringLiteral("By day"));
     heading->setTextFormat(Qt::PlainText);
     heading->setFont(textFont(TextStyle::headline));
@@ -151,6 +156,8 @@ double ByDayChart::axisStepFor(double top) {
 }
 
 void ByDayChart::set(const std::vector<DayRecord>& records, bool shown, int duration) {
+    const bool changed = records != records_;
+    records_ = records;
     QStringList names;
     std::vector<double> targets(2 * records.size(), 0.0);
     double top = 0;
@@ -168,6 +175,10 @@ void ByDayChart::set(const std::vector<DayRecord>& records, bool shown, int dura
     yAxis_->setRange(0, step * std::max(1.0, std::ceil(top / step)));
     yAxis_->setTickInterval(step);
     tween_->moveTo(targets, duration);
+    if (changed) {
+        QAccessibleEvent reorder(this, QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&reorder);
+    }
 }
 
 void ByDayChart::draw(const std::vector<double>& values) {

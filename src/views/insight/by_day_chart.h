@@ -24,6 +24,8 @@ public:
     // move to their counts, or to 0 when `shown` is false, over `duration` ms.
     void set(const std::vector<DayRecord>& records, bool shown, int duration);
 
+    // The records last set, whatever the bars show now.
+    const std::vector<DayRecord>& records() const { return records_; }
     QStringList categories() const;
     // The heights drawn now, per category.
     std::vector<double> doneValues() const;
@@ -51,6 +53,7 @@ private:
     QBarCategoryAxis* xAxis_;
     QValueAxis* yAxis_;
     Tween* tween_;
+    std::vector<DayRecord> records_;
 };
 
 } // namespace quillet

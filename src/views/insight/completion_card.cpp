@@ -1,4 +1,5 @@
 #include "views/insight/completion_card.h"
+#include "look/accessible_hiding.h"
 #include "look/palette.h"
 #include "look/text_style.h"
 #include "presentation/locale_text.h"
@@ -46,6 +47,7 @@ CompletionCard::CompletionCard(QWidget* parent)
     row->addLayout(texts);
     row->addStretch(1);
     row->addWidget(ring_, 0, Qt::AlignVCenter);
+    hideFromAccessibility(ring_); // the percentage beside it says the same
 
     Palette::follow(this, [this, completed] {
         const QString secondary = QStringLiteral("color: %1;").arg(Palette::inkSecondary().name());

@@ -1,5 +1,6 @@
 #include "views/insight/daily_row.h"
 #include "look/clamped_text.h"
+#include "look/accessible_list.h"
 #include "look/palette.h"
 #include "views/insight/streak_label.h"
 #include "views/plan/check_circle.h"
@@ -21,6 +22,8 @@ DailyRow::DailyRow(DailyPtr daily, bool done, qint64 streak, std::function<void(
     : QWidget(parent), daily_(std::move(daily)), done_(done), streak_(streak),
       check_(new CheckCircle(done, circleSize, std::move(onToggle))),
       title_(new ClampedText(titleLines)), streakLabel_(new StreakLabel(streak)) {
+    registerAccessibleRowClass(staticMetaObject.className());
+    renewAccessibleInterface(this);
     QFont font = title_->font();
     font.setPixelSize(titlePixels);
     title_->setFont(font);
@@ -52,7 +55,8 @@ void DailyRow::refresh(bool done, qint64 streak, bool animated) {
     QFont font = title_->font();
     font.setStrikeOut(done);
     title_->setFont(font);
-    setAccessibleName(daily_->title());
+    setAccessibleName(rowAccessibleName(daily_->title(), done));
+    setAccessibleDescription(streak > 0 ? streakLabel_->accessibleName() : QString());
     applyColors();
 }
 

@@ -1,4 +1,5 @@
 #include "views/insight/daily_view.h"
+#include "look/accessible_hiding.h"
 #include "look/command_menu.h"
 #include "look/hint.h"
 #include "look/page_header.h"
@@ -134,6 +135,7 @@ QWidget* DailyView::makeAddRow() {
     layout->setContentsMargins(rowPadH, rowPadV, rowPadH, rowPadV);
     layout->setSpacing(addRowSpacing);
     auto* plus = new QLabel;
+    hideFromAccessibility(plus);
     plus->setFixedWidth(plusFrameWidth);
     plus->setAlignment(Qt::AlignCenter);
     Palette::follow(plus, [plus] {

@@ -1,5 +1,7 @@
 #include "views/insight/row_list.h"
+#include "look/focus_ring.h"
 #include "look/palette.h"
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMouseEvent>
@@ -25,6 +27,26 @@ RowList::RowList(SelectionMode mode, QWidget* parent)
     // At least as tall as its rows, and taller where a row wraps (height for width).
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     Palette::follow(this, [this] { update(); });
+    installAccessibleLists();
+    renewAccessibleInterface(this);
+}
+
+std::vector<QWidget*> RowList::accessibleItems() const {
+    std::vector<QWidget*> items;
+    for (const Row& row : rows_)
+        items.push_back(row.widget);
+    return items;
+}
+
+bool RowList::isAccessibleRowSelected(const QWidget* row) const {
+    for (const Row& r : rows_)
+        if (r.widget == row) return selection_.contains(r.id);
+    return false;
+}
+
+QWidget* RowList::accessibleCurrentRow() const {
+    const int at = indexOf(cursor_);
+    return at < 0 ? nullptr : rowWidget(at);
 }
 
 void RowList::setRows(const std::vector<Row>& rows) {
@@ -55,6 +77,8 @@ void RowList::setRows(const std::vector<Row>& rows) {
     layout_->activate();
     updateGeometry();
     update();
+    QAccessibleEvent reorder(this, QAccessible::ObjectReorder);
+    QAccessible::updateAccessibility(&reorder);
     if (selection_ != before) emit selectionChanged();
 }
 
@@ -83,8 +107,14 @@ std::vector<QUuid> RowList::selectedIds() const {
 
 void RowList::select(const QSet<QUuid>& ids) {
     if (ids == selection_) return;
+    std::vector<QWidget*> added, removed;
+    for (const Row& row : rows_) {
+        if (ids.contains(row.id) && !selection_.contains(row.id)) added.push_back(row.widget);
+        if (!ids.contains(row.id) && selection_.contains(row.id)) removed.push_back(row.widget);
+    }
     selection_ = ids;
     update();
+    announceSelection(added, removed);
     emit selectionChanged();
 }
 
@@ -151,6 +181,8 @@ void RowList::moveCursor(int index, bool extend) {
         select({cursor_});
     }
     revealRow(index);
+    update();
+    announceCurrentRow(this, rowWidget(index));
 }
 
 void RowList::mousePressEvent(QMouseEvent* event) {
@@ -187,6 +219,8 @@ void RowList::mousePressEvent(QMouseEvent* event) {
         anchor_ = cursor_ = pressed;
         select({pressed});
     }
+    update();
+    announceCurrentRow(this, rowWidget(pressIndex_));
 }
 
 void RowList::mouseMoveEvent(QMouseEvent* event) {
@@ -273,6 +307,8 @@ void RowList::contextMenuEvent(QContextMenuEvent* event) {
 void RowList::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
     update();
+    // After the list's own focus change, so a screen reader lands on the row.
+    announceCurrentRow(this, accessibleCurrentRow(), true);
 }
 
 void RowList::focusOutEvent(QFocusEvent* event) {
@@ -290,6 +326,12 @@ void RowList::paintEvent(QPaintEvent*) {
         QPainterPath path;
         path.addRoundedRect(QRectF(rowRect(i)), selectionRadius, selectionRadius);
         p.fillPath(path, highlight);
+    }
+    if (hasFocus()) {
+        // The row the arrow keys move from, or the whole list while there is none.
+        const int current = indexOf(cursor_);
+        paintFocusRing(p, current >= 0 ? QRectF(rowRect(current)) : QRectF(rect()),
+                       selectionRadius);
     }
     if (!dragging_ || count() == 0) return;
     const int y = dropGap_ < count() ? rowRect(dropGap_).top() : rowRect(count() - 1).bottom() + 1;

@@ -1,4 +1,5 @@
 #pragma once
+#include "look/accessible_list.h"
 #include <QSet>
 #include <QUuid>
 #include <QWidget>
@@ -12,8 +13,9 @@ namespace quillet {
 // A vertical list of row widgets keyed by record id: selection (one row or several), the arrow
 // keys, a drag that reorders rows, double click (or click) to open a row and context menus.
 // It changes no record: reordering, opening and menus are reported to the owner, which hands
-// the rows again in their new order. Keys it does not use go on to its parent.
-class RowList : public QWidget {
+// the rows again in their new order. Keys it does not use go on to its parent. A screen reader
+// sees it as a list of its row widgets.
+class RowList : public QWidget, public AccessibleRows {
     Q_OBJECT
 public:
     enum class SelectionMode { single, multiple };
@@ -43,6 +45,14 @@ public:
     // Selects these ids (those shown).
     void setSelection(const QSet<QUuid>& ids);
     void clearSelection();
+
+    // The row the arrow keys move from, or −1.
+    int currentIndex() const { return indexOf(cursor_); }
+
+    std::vector<QWidget*> accessibleItems() const override;
+    bool isAccessibleRowSelected(const QWidget* row) const override;
+    QWidget* accessibleCurrentRow() const override;
+    bool isMultiSelection() const override { return mode_ == SelectionMode::multiple; }
 
     // A single click opens a row (else a double click does).
     void setActivateOnClick(bool on) { activateOnClick_ = on; }

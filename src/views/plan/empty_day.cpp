@@ -1,4 +1,5 @@
 #include "views/plan/empty_day.h"
+#include "look/accessible_hiding.h"
 #include "look/palette.h"
 #include <QKeySequence>
 #include <QLabel>
@@ -24,7 +25,7 @@ class SunSymbol : public QWidget {
 public:
     explicit SunSymbol(QWidget* parent = nullptr) : QWidget(parent) {
         setFixedSize(sunSide, sunSide);
-        setAccessibleName(QStringLiteral("Sun"));
+        hideFromAccessibility(this);
         Palette::follow(this, [this] { update(); });
     }
 

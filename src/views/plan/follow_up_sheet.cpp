@@ -1,4 +1,5 @@
 #include "views/plan/follow_up_sheet.h"
+#include "look/accessible_label.h"
 #include "look/palette.h"
 #include "look/sheet_host.h"
 #include "look/text_style.h"
@@ -26,7 +27,7 @@ FollowUpSheet::FollowUpSheet(TaskPtr task, const QDateTime& today, int weekStart
       cancel_(cancelButton([this] { cancel(); })), done_(doneButton([this] { confirm(); })),
       picker_(new QComboBox), footer_(new QLabel) {
     bar_ = new SheetBar(QStringLiteral("Done for now"), cancel_, done_);
-    picker_->setAccessibleName(QStringLiteral("Follow up"));
+    setAccessibleLabel(picker_, QStringLiteral("Follow up"));
     picker_->setMinimumWidth(dayPickerWidth);
     for (const QDateTime& day : days_)
         picker_->addItem(dayPickerLabel(day, today_, QStringLiteral("Later today")), day);

@@ -1,4 +1,5 @@
 #include "views/plan/priority_picker.h"
+#include "look/accessible_hiding.h"
 #include "look/palette.h"
 #include "look/priority_tint.h"
 #include "look/rolling_label.h"
@@ -25,7 +26,7 @@ PriorityPicker::PriorityPicker(int priority, QWidget* parent)
     number_->setFont(withTabularDigits(textFont(TextStyle::headline)));
     number_->setFixedWidth(28);
     number_->setAlignment(Qt::AlignCenter);
-    number_->setAccessibleName(QString()); // the slider speaks for the value
+    hideFromAccessibility(number_); // the slider speaks for the value
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

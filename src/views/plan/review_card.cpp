@@ -1,4 +1,5 @@
 #include "views/plan/review_card.h"
+#include "look/focus_ring.h"
 #include "look/painting.h"
 #include "look/palette.h"
 #include "look/smooth_spring.h"
@@ -110,15 +111,18 @@ void ReviewCard::applyLook() {
     setTextColor(origin_, Palette::inkSecondary());
     setTextColor(position_, Palette::inkSecondary());
     setTextColor(title_, Palette::ink());
-    letGo_->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: %2; border: 1px "
-                       "solid %3; border-radius: 15px; padding: 0 16px; }"
-                       "QPushButton:pressed { background: %3; }")
-            .arg(Palette::fill().name(), Palette::ink().name(), Palette::hairline().name()));
+    letGo_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px "
+                                         "solid %3; border-radius: 15px; padding: 0 16px; }"
+                                         "QPushButton:pressed { background: %3; }"
+                                         "QPushButton:focus { border: 2px solid %4; }")
+                              .arg(Palette::fill().name(), Palette::ink().name(),
+                                   Palette::hairline().name(), Palette::accent().name()));
     keep_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: "
                                         "none; border-radius: 15px; padding: 0 16px; }"
-                                        "QPushButton:pressed { background: %2; }")
-                             .arg(Palette::accent().name(), Palette::accent().darker(115).name()));
+                                        "QPushButton:pressed { background: %2; }"
+                                        "QPushButton:focus { border: 2px solid %3; }")
+                             .arg(Palette::accent().name(), Palette::accent().darker(115).name(),
+                                  focusOnAccent().name(QColor::HexArgb)));
     update();
 }
 

@@ -1,4 +1,5 @@
 #include "views/plan/review_view.h"
+#include "look/focus_ring.h"
 #include "look/painting.h"
 #include "look/palette.h"
 #include "look/rolling_label.h"
@@ -174,7 +175,28 @@ public:
         return result;
     }
 
+    // Whether the stack shows the keyboard focus around its top card.
+    bool showsFocusRing() const { return hasFocus() && !entries_.empty(); }
+
 protected:
+    void focusInEvent(QFocusEvent* event) override {
+        QGraphicsView::focusInEvent(event);
+        viewport()->update();
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        QGraphicsView::focusOutEvent(event);
+        viewport()->update();
+    }
+    void drawForeground(QPainter* painter, const QRectF&) override {
+        if (!showsFocusRing()) return;
+        const CardProxy* top = entries_.front()->proxy;
+        painter->save();
+        painter->setTransform(top->sceneTransform(), true);
+        const qreal gap = 4;
+        paintFocusRing(*painter, QRectF(QPointF(), top->size()).adjusted(-gap, -gap, gap, gap),
+                       ReviewCard::cornerRadius + gap);
+        painter->restore();
+    }
     void resizeEvent(QResizeEvent* event) override {
         QGraphicsView::resizeEvent(event);
         shadow_.clear(); // the cards take new widths; older shadows are not drawn again
@@ -364,7 +386,8 @@ ReviewView::ReviewView(ModelContext& context, QWidget* parent)
         letGoAll_->setStyleSheet(
             QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3; "
                            "border-radius: 10px; padding: 0 20px; }"
-                           "QPushButton:pressed { background: %3; }")
+                           "QPushButton:pressed { background: %3; }"
+                           "QPushButton:focus { border: 2px solid %1; }")
                 .arg(Palette::accent().name(), Palette::card().name(), Palette::hairline().name()));
     });
 }

@@ -1,10 +1,12 @@
 #include "views/plan/task_card.h"
 #include "look/clamped_text.h"
+#include "look/accessible_list.h"
 #include "look/palette.h"
 #include "look/priority_tint.h"
 #include "look/tabular_digits.h"
 #include "look/text_style.h"
 #include "views/plan/check_circle.h"
+#include "views/plan/task_card_accessible.h"
 #include "views/plan/week_board.h"
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -64,7 +66,8 @@ TaskCard::TaskCard(TaskPtr task, Actions actions, QWidget* parent)
       priority_(new PriorityPill(task_->priority(), task_->isDone(), this)) {
     setAttribute(Qt::WA_Hover);
     setToolTip(QStringLiteral("Double-click to edit \u00b7 drag to another day"));
-    setAccessibleName(task_->title());
+    installTaskCardAccessibility();
+    renewAccessibleInterface(this);
 
     QFont titleFont = textFont(TextStyle::body);
     titleFont.setStrikeOut(task_->isDone());
@@ -158,8 +161,16 @@ void TaskCard::mouseMoveEvent(QMouseEvent* event) {
         startDrag();
 }
 
+void TaskCard::edit() {
+    if (actions_.edit) actions_.edit(task_);
+}
+
+void TaskCard::showMenu() {
+    if (actions_.menu) actions_.menu(task_, mapToGlobal(rect().center()));
+}
+
 void TaskCard::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && actions_.edit) actions_.edit(task_);
+    if (event->button() == Qt::LeftButton) edit();
 }
 
 void TaskCard::contextMenuEvent(QContextMenuEvent* event) {

@@ -31,6 +31,10 @@ public:
     ClampedText* title() const { return title_; }
     // Toggles the task now: done plays the ding, reopening plays nothing.
     void checkTapped();
+    // What a double click does: opens the task in the editor.
+    void edit();
+    // Opens the task menu over the card, as its context menu.
+    void showMenu();
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -1,4 +1,5 @@
 #include "views/plan/task_editor.h"
+#include "look/accessible_label.h"
 #include "look/palette.h"
 #include "look/sheet_host.h"
 #include "presentation/task_sheet_rules.h"
@@ -117,7 +118,7 @@ TaskEditor::TaskEditor(TaskPtr task, const QDateTime& today, int weekStart, Mode
     bar_ = new SheetBar(QStringLiteral("Edit"), nullptr, done_);
     title_->setPlainText(task_->title());
     title_->moveCursor(QTextCursor::End);
-    day_->setAccessibleName(QStringLiteral("Day"));
+    setAccessibleLabel(day_, QStringLiteral("Day"));
     day_->setMinimumWidth(dayPickerWidth);
     day_->setFocusPolicy(Qt::StrongFocus);
     doneForNow_->setAutoDefault(false);

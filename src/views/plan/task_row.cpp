@@ -1,5 +1,7 @@
 #include "views/plan/task_row.h"
 #include "look/clamped_text.h"
+#include "look/accessible_list.h"
+#include "look/focus_ring.h"
 #include "look/palette.h"
 #include "model/store_toggles.h"
 #include "presentation/today_rules.h"
@@ -30,6 +32,8 @@ TaskRow::TaskRow(TaskPtr task, ModelContext& context, std::function<void()> ding
       title_(new ClampedText(titleLines, this)),
       badge_(new PriorityBadge(task_->priority(), this)) {
     title_->setText(task_->title());
+    registerAccessibleRowClass(staticMetaObject.className());
+    renewAccessibleInterface(this);
     QFont font = title_->font();
     font.setPixelSize(titlePixels);
     title_->setFont(font);
@@ -55,10 +59,8 @@ void TaskRow::refresh() {
 
 void TaskRow::applyLook(bool animated) {
     const bool done = showsDone();
-    setAccessibleName(task_->title());
-    setAccessibleDescription(
-        (done ? QStringLiteral("Done, priority ") : QStringLiteral("Priority ")) +
-        QString::number(task_->priority()));
+    setAccessibleName(rowAccessibleName(task_->title(), done));
+    setAccessibleDescription(QStringLiteral("Priority ") + QString::number(task_->priority()));
     circle_->setDone(done, animated);
     title_->setStruckOut(done);
     title_->setColor(done ? Palette::inkSecondary() : Palette::ink());
@@ -97,22 +99,26 @@ void TaskRow::check() {
                        });
 }
 
-void TaskRow::setSelected(bool selected, bool focused) {
-    if (selected == selected_ && focused == focused_) return;
+void TaskRow::setSelected(bool selected, bool focused, bool current) {
+    if (selected == selected_ && focused == focused_ && current == current_) return;
     selected_ = selected;
     focused_ = focused;
+    current_ = current;
     update();
 }
 
 void TaskRow::paintEvent(QPaintEvent*) {
-    if (!selected_) return;
+    if (!selected_ && !showsFocusRing()) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QColor back = focused_ ? Palette::accent() : Palette::inkSecondary();
-    back.setAlphaF(focused_ ? 0.16f : 0.12f);
-    p.setPen(Qt::NoPen);
-    p.setBrush(back);
-    p.drawRoundedRect(QRectF(rect()), selectionRadius, selectionRadius);
+    if (selected_) {
+        QColor back = focused_ ? Palette::accent() : Palette::inkSecondary();
+        back.setAlphaF(focused_ ? 0.16f : 0.12f);
+        p.setPen(Qt::NoPen);
+        p.setBrush(back);
+        p.drawRoundedRect(QRectF(rect()), selectionRadius, selectionRadius);
+    }
+    if (showsFocusRing()) paintFocusRing(p, QRectF(rect()), selectionRadius);
 }
 
 } // namespace quillet

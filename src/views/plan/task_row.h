@@ -35,8 +35,11 @@ public:
     // The check circle's action.
     void check();
 
-    void setSelected(bool selected, bool focused);
+    // `focused`: the list has the keyboard focus; `current`: this is the row the arrow keys move
+    // from there, which then shows a focus ring.
+    void setSelected(bool selected, bool focused, bool current = false);
     bool isSelected() const { return selected_; }
+    bool showsFocusRing() const { return focused_ && current_; }
 
     CheckCircle* checkCircle() const { return circle_; }
     ClampedText* title() const { return title_; }
@@ -55,6 +58,7 @@ private:
     bool checking_ = false;
     bool selected_ = false;
     bool focused_ = false;
+    bool current_ = false;
     CheckCircle* circle_;
     ClampedText* title_;
     PriorityBadge* badge_;

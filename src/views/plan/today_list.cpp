@@ -1,12 +1,15 @@
 #include "views/plan/today_list.h"
 #include "look/fade_in.h"
+#include "look/focus_ring.h"
 #include "look/hint.h"
 #include "look/palette.h"
 #include "views/plan/task_row.h"
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -21,6 +24,7 @@ constexpr int legendTop = 18;
 constexpr int legendBottom = 8;
 constexpr int legendSpacing = 14;
 constexpr int newRowFadeMs = 250;
+constexpr qreal focusRingRadius = 8;
 
 QLabel* sectionHeader(const QString& text) {
     auto* label = new QLabel(text);
@@ -63,6 +67,8 @@ TodayList::TodayList(RowFactory makeRow, QWidget* parent)
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::StrongFocus);
+    installAccessibleLists();
+    renewAccessibleInterface(this);
     setAccessibleName(QStringLiteral("Today"));
     // The list draws no background of its own: the page shows through.
     viewport()->setAutoFillBackground(false);
@@ -94,6 +100,21 @@ TodayList::TodayList(RowFactory makeRow, QWidget* parent)
 TaskRow* TodayList::rowFor(const TodoTask* task) const {
     const auto found = rowsByTask_.find(task);
     return found == rowsByTask_.end() ? nullptr : found->second;
+}
+
+TaskRow* TodayList::currentRow() const {
+    const qsizetype at = indexOf(current_);
+    return at < 0 ? nullptr : order_[size_t(at)];
+}
+
+bool TodayList::isAccessibleRowSelected(const QWidget* row) const {
+    for (TaskRow* r : order_)
+        if (r == row) return selection_.contains(r->task()->id());
+    return false;
+}
+
+QWidget* TodayList::accessibleCurrentRow() const {
+    return currentRow();
 }
 
 void TodayList::setParts(const TaskList& open, const TaskList& followUps, const TaskList& done) {
@@ -132,7 +153,11 @@ void TodayList::setParts(const TaskList& open, const TaskList& followUps, const 
     rowsByTask_ = std::move(kept);
     order_ = std::move(order);
     filled_ = true;
-    if (widgets != laidOut_) relayout(widgets);
+    if (widgets != laidOut_) {
+        relayout(widgets);
+        QAccessibleEvent reorder(this, QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&reorder);
+    }
 
     // Ids no row shows any more leave the selection, so keys never reach a task out of sight.
     QSet<QUuid> shown;
@@ -161,15 +186,24 @@ void TodayList::relayout(const std::vector<QWidget*>& widgets) {
 
 void TodayList::setSelection(const QSet<QUuid>& ids) {
     if (ids == selection_) return;
+    std::vector<QWidget*> added, removed;
+    for (TaskRow* row : order_) {
+        const QUuid id = row->task()->id();
+        if (ids.contains(id) && !selection_.contains(id)) added.push_back(row);
+        if (!ids.contains(id) && selection_.contains(id)) removed.push_back(row);
+    }
     selection_ = ids;
     showSelection();
+    announceSelection(added, removed);
     emit selectionChanged();
 }
 
 void TodayList::showSelection() {
     const bool focused = hasFocus();
+    TaskRow* current = currentRow();
     for (TaskRow* row : order_)
-        row->setSelected(selection_.contains(row->task()->id()), focused);
+        row->setSelected(selection_.contains(row->task()->id()), focused, row == current);
+    content_->update(); // the list's own focus ring
 }
 
 qsizetype TodayList::indexOf(const QUuid& id) const {
@@ -213,6 +247,8 @@ void TodayList::clickRow(TaskRow* row, Qt::KeyboardModifiers modifiers) {
         anchor_ = current_ = id;
         setSelection({id});
     }
+    showSelection();
+    announceCurrentRow(this, row);
 }
 
 bool TodayList::moveCurrent(int key, Qt::KeyboardModifiers modifiers) {
@@ -244,7 +280,9 @@ bool TodayList::moveCurrent(int key, Qt::KeyboardModifiers modifiers) {
         anchor_ = current_;
         setSelection({current_});
     }
+    showSelection();
     ensureWidgetVisible(row, 0, 0);
+    announceCurrentRow(this, row);
     return true;
 }
 
@@ -285,6 +323,8 @@ void TodayList::contextMenuEvent(QContextMenuEvent* event) {
 void TodayList::focusInEvent(QFocusEvent* event) {
     QScrollArea::focusInEvent(event);
     showSelection();
+    // After the list's own focus change, so a screen reader lands on the row.
+    announceCurrentRow(this, currentRow(), true);
 }
 
 void TodayList::focusOutEvent(QFocusEvent* event) {
@@ -295,6 +335,14 @@ void TodayList::focusOutEvent(QFocusEvent* event) {
 bool TodayList::eventFilter(QObject* watched, QEvent* event) {
     if (watched != content_) return QScrollArea::eventFilter(watched, event);
     switch (event->type()) {
+    case QEvent::Paint:
+        // With the keyboard focus here but no row to move from, the list itself shows the
+        // focus, around what is in view; the rows paint over it.
+        if (hasFocus() && !currentRow()) {
+            QPainter p(content_);
+            paintFocusRing(p, QRectF(QRect(-content_->pos(), viewport()->size())), focusRingRadius);
+        }
+        return false;
     case QEvent::MouseButtonPress: {
         auto* mouse = static_cast<QMouseEvent*>(event);
         TaskRow* row = rowAt(mouse->position().toPoint());

@@ -1,4 +1,5 @@
 #pragma once
+#include "look/accessible_list.h"
 #include "model/todo_task.h"
 #include <QScrollArea>
 #include <QSet>
@@ -17,7 +18,8 @@ class TaskRow;
 // the key legend last. Rows are kept by record across updates, so a row's own state survives.
 // It has a multiple selection of task ids (click, Ctrl-click, Shift-click, arrows, Shift-arrows,
 // select all); what the other keys, a double-click and the context menu do is its owner's.
-class TodayList : public QScrollArea {
+// A screen reader sees it as a list of its rows, headings and legend.
+class TodayList : public QScrollArea, public AccessibleRows {
     Q_OBJECT
 public:
     using RowFactory = std::function<TaskRow*(const TaskPtr&)>;
@@ -42,6 +44,12 @@ public:
     QLabel* followUpsHeader() const { return followUpsHeader_; }
     QLabel* doneHeader() const { return doneHeader_; }
     QWidget* legend() const { return legend_; }
+    // The row the arrow keys move from, or null.
+    TaskRow* currentRow() const;
+
+    std::vector<QWidget*> accessibleItems() const override { return laidOut_; }
+    bool isAccessibleRowSelected(const QWidget* row) const override;
+    QWidget* accessibleCurrentRow() const override;
 
 signals:
     void selectionChanged();

@@ -1,4 +1,5 @@
 #include "views/plan/week_view.h"
+#include "look/focus_ring.h"
 #include "look/page_header.h"
 #include "look/palette.h"
 #include "look/sheet_host.h"
@@ -50,8 +51,9 @@ WeekView::WeekView(QWidget* parent)
     Palette::follow(spread_, [this] {
         spread_->setStyleSheet(
             QStringLiteral("QPushButton { color: white; background: %1; "
-                           "border: none; border-radius: 8px; padding: 0 14px; }")
-                .arg(Palette::accent().name()));
+                           "border: none; border-radius: 8px; padding: 0 14px; }"
+                           "QPushButton:focus { border: 2px solid %2; }")
+                .arg(Palette::accent().name(), focusOnAccent().name(QColor::HexArgb)));
     });
     spread_->hide();
     connect(replan_, &QPushButton::clicked, this, &TabPage::replanWeekRequested);
