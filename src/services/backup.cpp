@@ -42,9 +42,37 @@ enum class RowCheck {
     tablesOnly // the tables and columns: the restore's own read of every row follows
 };
 
+// The condition a row of `entity` meets when one of its values is not what the store keeps in
+// that column: an id is a 16-byte blob, a date a number or NULL, an integer an integer and a
+// text a text. Read otherwise, a wrong value would turn silently into none or zero (an id of
+// zeros, a day in 2001, priority 1) and the restore would write that over the live records.
+QByteArray wronglyTyped(const Entity& entity) {
+    QByteArray condition;
+    for (const Column& c : entity.columns) {
+        const QByteArray name(c.name);
+        QByteArray wrong;
+        switch (c.type) {
+        case ColumnType::Uuid:
+            wrong = "typeof(" + name + ") != 'blob' OR length(" + name + ") != 16";
+            break;
+        case ColumnType::Text:
+            wrong = "typeof(" + name + ") != 'text'";
+            break;
+        case ColumnType::Integer:
+            wrong = "typeof(" + name + ") != 'integer'";
+            break;
+        case ColumnType::Date:
+            wrong = "typeof(" + name + ") NOT IN ('integer', 'real', 'null')";
+            break;
+        }
+        condition += (condition.isEmpty() ? "(" : " OR (") + wrong + ")";
+    }
+    return condition;
+}
+
 // Accepts a file only when the restore can read what it will read from it: the three record
-// tables with all their columns (and, with RowCheck::everyRow, every row of them), and a schema
-// version this build opens.
+// tables with all their columns, each value of the type its column holds (and, with
+// RowCheck::everyRow, every row read through), and a schema version this build opens.
 void validateBackup(const QString& path, RowCheck check) {
     std::unique_ptr<Database> db;
     try {
@@ -59,6 +87,14 @@ void validateBackup(const QString& path, RowCheck check) {
             if (check == RowCheck::everyRow)
                 while (rows.step()) {
                 }
+            const QByteArray findWrong = "SELECT 1 FROM " + QByteArray(entity->table) + " WHERE " +
+                                         wronglyTyped(*entity) + " LIMIT 1";
+            Statement wrong(*db, findWrong.constData());
+            if (wrong.step()) {
+                qCWarning(backupLog, "%s holds a value of the wrong type in %s",
+                          qPrintable(QFileInfo(path).fileName()), entity->table);
+                throw Backup::Failure(notABackup());
+            }
         }
         Statement hasMetadata(
             *db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'Z_METADATA'");
@@ -237,21 +273,27 @@ void Backup::stageRestore(const QString& picked, const QString& storePath, const
     }
 }
 
-void Backup::finishPendingRestore(ModelContext& context) {
-    finishPendingRestore(context, storeURL());
+QString Backup::finishPendingRestore(ModelContext& context) {
+    return finishPendingRestore(context, storeURL());
 }
 
-void Backup::finishPendingRestore(ModelContext& context, const QString& storePath) {
+QString Backup::finishPendingRestore(ModelContext& context, const QString& storePath) {
     const QString staging = stagingPath(storePath);
-    if (!QFileInfo::exists(staging)) return;
+    if (!QFileInfo::exists(staging)) return {};
+    QString refusal;
     try {
         restoreRecords(staging, context);
+    } catch (const Error& error) {
+        refusal = error.errorDescription();
     } catch (const std::exception& error) {
-        // Nothing is shown: the store keeps its records, the reason goes to the log (stderr).
-        qCWarning(backupLog, "The staged restore was not applied; the store is unchanged: %s",
-                  error.what());
+        refusal = QStringLiteral("Restoring failed: ") + QString::fromUtf8(error.what());
     }
+    if (!refusal.isEmpty())
+        // The store keeps its records; the reason goes to the log too (stderr).
+        qCWarning(backupLog, "The staged restore was not applied; the store is unchanged: %s",
+                  qPrintable(refusal));
     removeStaged(storePath);
+    return refusal;
 }
 
 void Backup::restoreRecords(const QString& staged, ModelContext& context) {

@@ -51,7 +51,8 @@ struct Backup {
     static QStringList list();
     static QStringList list(const QString& folder);
 
-    // Checks that `picked` is a backup the restore can read, makes a safety backup of the
+    // Checks that `picked` is a backup the restore can read (every row, every value of the type
+    // the store keeps in its column), makes a safety backup of the
     // current store and places a copy of `picked` beside the store, to be applied at the next
     // launch. Throws Failure, or any error of make(), or FileError; nothing is staged then.
     static void stageRestore(const QString& picked);
@@ -59,16 +60,18 @@ struct Backup {
                              const QDateTime& now = QDateTime::currentDateTime());
 
     // Applies a staged restore to `context` if one waits, then removes the staged files.
-    // Never fails towards its caller: a failed restore leaves the store as it was and logs why
-    // (category "quillet.backup", on stderr).
-    static void finishPendingRestore(ModelContext& context);
-    static void finishPendingRestore(ModelContext& context, const QString& storePath);
+    // Never fails towards its caller: a failed restore leaves the store as it was, logs why
+    // (category "quillet.backup", on stderr) and returns why, for the user; an empty text when
+    // nothing waited or the restore went well.
+    static QString finishPendingRestore(ModelContext& context);
+    static QString finishPendingRestore(ModelContext& context, const QString& storePath);
 
     // Replaces the records of `context` by those of the store file `staged` (the dailies and
     // checks only when the file holds at least one daily) and saves, all in one transaction.
     // `staged` is only ever read. Throws Failure for a file that is not a backup (not a
-    // database, a record table or column missing, a newer schema), StoreError when reading a row
-    // or saving fails; on any failure the context and its store keep their records.
+    // database, a record table or column missing, a value of another type than the store keeps
+    // there, a newer schema), StoreError when reading a row or saving fails; on any failure the
+    // context and its store keep their records.
     static void restoreRecords(const QString& staged, ModelContext& context);
 
     // Writes a compacted copy of the database behind `db` to `target` ("VACUUM INTO").

@@ -7,6 +7,9 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QIcon>
+#include <QMessageBox>
+#include <cstdlib>
+#include <memory>
 #include <thread>
 
 int main(int argc, char** argv) {
@@ -29,11 +32,24 @@ int main(int argc, char** argv) {
     quillet::quitOnSignals();
     const auto appearance = quillet::followDesktopAppearance();
 
-    quillet::QuilletApp quillet(&preload); // ends the process when the store can't be opened
+    std::unique_ptr<quillet::QuilletApp> quillet;
+    try {
+        quillet = std::make_unique<quillet::QuilletApp>(&preload);
+    } catch (const quillet::QuilletApp::OpenFailure& failure) {
+        // Said on stderr already; started from a launcher, only a window is seen. The program
+        // then ends through main's own return, with the font list read and the store's
+        // read-ahead over, rather than under threads still at work.
+        quillet::QuilletApp::openFailureAlert(failure.message())->exec();
+        fontList.join();
+        localeTexts.join();
+        return EXIT_FAILURE;
+    }
     // The launch and each day refresh check for updates when due, quietly unless one exists.
-    quillet.enableAutomaticUpdateChecks();
-    quillet.showMainWindow();
+    quillet->enableAutomaticUpdateChecks();
+    quillet->showMainWindow();
     fontList.join(); // long done: the window has laid out its text
     localeTexts.join();
-    return app.exec();
+    const int status = app.exec();
+    // A final save that failed lost changes: whoever ended the program learns it from the status.
+    return quillet->finalSaveFailed() ? EXIT_FAILURE : status;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "model/title_limit.h"
 #include <QString>
 
 namespace quillet {
@@ -13,9 +14,9 @@ struct ParsedTitle {
 // both ends.
 QString trimSpacesAndTabs(const QString& text);
 
-// The longest text the quick-add field takes: far beyond any task title, short enough that
-// every keystroke's parse stays instant.
-inline constexpr int quickAddMaxLength = 1000;
+// The longest text the quick-add field takes: the longest title, which also keeps every
+// keystroke's parse instant.
+inline constexpr int quickAddMaxLength = titleMaxLength;
 
 // The quick-add title: after trimming spaces and tabs, a trailing "!N" (1 … 10) after optional
 // white space sets the priority, and the text before that white space is the title, unless it

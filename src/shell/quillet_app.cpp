@@ -1,4 +1,5 @@
 #include "shell/quillet_app.h"
+#include "look/alert_sheet.h"
 #include "model/settings.h"
 #include "model/store_error.h"
 #include "platform/cloud_mirror.h"
@@ -18,7 +19,8 @@
 #include "shell/update_alerts.h"
 #include "shell/window_phases.h"
 #include "shell/window_placement.h"
-#include <QCoreApplication>
+#include <QApplication>
+#include <QMessageBox>
 #include <cstdio>
 #include <cstdlib>
 
@@ -28,10 +30,18 @@ std::unique_ptr<ModelContainer> QuilletApp::openContainer(bool sync, StorePreloa
     try {
         return makeContainer(sync, preload);
     } catch (const StoreError& error) {
-        std::fprintf(stderr, "Couldn't open the Quillet store: %s\n", error.what());
+        const std::string message = std::string("Couldn't open the Quillet store: ") + error.what();
+        std::fprintf(stderr, "%s\n", message.c_str());
         std::fflush(stderr);
-        std::exit(EXIT_FAILURE);
+        throw OpenFailure(message);
     }
+}
+
+QMessageBox* QuilletApp::openFailureAlert(const QString& message, QWidget* parent) {
+    QMessageBox* alert = makeAlert(parent, message);
+    alert->setIcon(QMessageBox::Critical);
+    alert->setWindowModality(Qt::ApplicationModal);
+    return alert;
 }
 
 QuilletApp::QuilletApp(StorePreload* preload)
@@ -46,7 +56,7 @@ QuilletApp::QuilletApp(StorePreload* preload)
     sync_ = settings.iCloudSync();
     container_ = openContainer(sync_, preload);
     watchMirror();
-    Backup::finishPendingRestore(container_->mainContext());
+    restoreRefusal_ = Backup::finishPendingRestore(container_->mainContext());
 
     connect(&settings, &Settings::iCloudSyncChanged, this, [this](bool sync) {
         if (sync != sync_ && mainWindow_) syncChanged(sync);
@@ -61,7 +71,9 @@ QuilletApp::QuilletApp(StorePreload* preload)
         try {
             container_->mainContext().save();
         } catch (const StoreError& error) {
-            // The last chance: said where whoever ended the program can see it.
+            // The last chance: said where whoever ended the program can see it, and in the
+            // exit status.
+            finalSaveFailed_ = true;
             std::fprintf(stderr, "Couldn't save the Quillet store: %s\n", error.what());
             std::fflush(stderr);
         }
@@ -102,7 +114,21 @@ MainWindow* QuilletApp::showMainWindow() {
     mainWindow_->raise();
     mainWindow_->activateWindow();
     if (syncRecoveries_ > 0) QMetaObject::invokeMethod(this, [this] { tellSyncRecovered(); });
+    tellRestoreRefusal();
     return mainWindow_;
+}
+
+void QuilletApp::tellRestoreRefusal() {
+    if (restoreRefusal_.isEmpty() || restoreRefusalTold_) return;
+    restoreRefusalTold_ = true;
+    // Over the first frame, above the review should it come up too.
+    afterFirstFrame(mainWindow_, [this] {
+        auto* alert = new AlertSheet(
+            QStringLiteral("The backup was not restored."),
+            restoreRefusal_ + QStringLiteral(" Your tasks are as they were before the restore."));
+        alert->addButton(QStringLiteral("OK"), true);
+        alert->present(mainWindow_);
+    });
 }
 
 void QuilletApp::watchMirror() {
@@ -166,7 +192,17 @@ void QuilletApp::replaceContainer() {
         // Reported by the context; the switch goes on, and the old container tries once more
         // as it closes.
     }
-    auto next = openContainer(sync_);
+    std::unique_ptr<ModelContainer> next;
+    try {
+        next = openContainer(sync_);
+    } catch (const OpenFailure& failure) {
+        // The program ends once the user has read why; the store it had stays open until then
+        // and saves as the program ends.
+        QMessageBox* alert = openFailureAlert(failure.message(), mainWindow_);
+        connect(alert, &QMessageBox::finished, qApp, [] { QCoreApplication::exit(EXIT_FAILURE); });
+        alert->open();
+        return;
+    }
     next->mainContext().finishLoading(); // the window is up: it gets every record at once
     std::swap(container_, next);
     watchMirror();

@@ -4,6 +4,10 @@
 #include <QObject>
 #include <QPointer>
 #include <memory>
+#include <stdexcept>
+
+class QMessageBox;
+class QWidget;
 
 namespace quillet {
 
@@ -22,14 +26,27 @@ class WindowActivation;
 class QuilletApp : public QObject {
     Q_OBJECT
 public:
-    // `preload`, when given, has been reading the store's recent rows meanwhile.
+    // The store can't be opened; what() is the message for the user ("Couldn't open the
+    // Quillet store: …"), already written on stderr.
+    class OpenFailure : public std::runtime_error {
+    public:
+        using std::runtime_error::runtime_error;
+        QString message() const { return QString::fromStdString(what()); }
+    };
+
+    // `preload`, when given, has been reading the store's recent rows meanwhile. Throws
+    // OpenFailure when the store can't be opened: the program ends then, once main() has shown
+    // the message (openFailureAlert) and stopped its threads.
     explicit QuilletApp(StorePreload* preload = nullptr);
     ~QuilletApp() override;
 
-    // Opens the store (starting from what `preload` read, when given); on failure prints the
-    // message and ends the process with a failure status.
+    // Opens the store (starting from what `preload` read, when given); on failure writes the
+    // message on stderr and throws OpenFailure.
     static std::unique_ptr<ModelContainer> openContainer(bool sync,
                                                          StorePreload* preload = nullptr);
+    // The message window of a store that can't be opened, application-modal and deleted when
+    // closed; shown by the caller.
+    static QMessageBox* openFailureAlert(const QString& message, QWidget* parent = nullptr);
 
     ModelContainer& container() { return *container_; }
     MainWindow* showMainWindow();
@@ -45,6 +62,11 @@ public:
     // The jobs of the main window that follow the clock; null while there is no main window.
     DayJobs* dayJobs() const { return dayJobs_; }
     DayWatcher& dayWatcher() { return *dayWatcher_; }
+    // Why a restore staged in the previous run was refused at this launch; empty when none was
+    // or it went well. Told in the main window once it shows.
+    QString restoreRefusal() const { return restoreRefusal_; }
+    // Whether the save as the program ended failed, so changes were lost.
+    bool finalSaveFailed() const { return finalSaveFailed_; }
 
 signals:
     void containerReplaced(quillet::ModelContext& context);
@@ -58,6 +80,8 @@ private:
     // Saves, then opens the store afresh as `sync_` and the sync folder say and hands it to the
     // window.
     void replaceContainer();
+    // Says in the main window that the staged restore was refused, and why.
+    void tellRestoreRefusal();
 
     std::unique_ptr<ModelContainer> container_;
     bool sync_ = false;
@@ -72,6 +96,9 @@ private:
     WindowActivation* activation_ = nullptr;
     QPointer<DayJobs> dayJobs_;
     int syncRecoveries_ = 0; // not yet told in the window
+    QString restoreRefusal_;
+    bool restoreRefusalTold_ = false;
+    bool finalSaveFailed_ = false;
 };
 
 } // namespace quillet

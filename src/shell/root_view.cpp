@@ -1,4 +1,5 @@
 #include "shell/root_view.h"
+#include "look/notice_bar.h"
 #include "look/sheet_host.h"
 #include "shell/first_frame.h"
 #include "shell/window_shell.h"
@@ -11,11 +12,14 @@ namespace quillet {
 
 RootView::RootView(ModelContext& context, const QDateTime& today, QWidget* parent)
     : QWidget(parent), planner_(new Planner(context, today, this)),
-      shell_(new WindowShell(*planner_, this)), review_(new ReviewSheet(this)) {
+      shell_(new WindowShell(*planner_, this)), review_(new ReviewSheet(this)),
+      notices_(new NoticeBar(this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(shell_);
-    new SheetHost(this); // the window's sheets, over the shell
+    layout->setSpacing(0);
+    layout->addWidget(shell_, 1);
+    layout->addWidget(notices_); // quiet notices under the pages, taking no room while none is up
+    new SheetHost(this);         // the window's sheets, over the shell
     // The sheet shows the review; new leftovers update it in place so each card keeps its state.
     review_->makeContent = [this](const TaskList& leftovers, const QDateTime& today,
                                   QWidget* parent) {

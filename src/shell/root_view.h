@@ -4,6 +4,7 @@
 
 namespace quillet {
 
+class NoticeBar;
 class WindowShell;
 class ReviewSheet;
 
@@ -18,6 +19,7 @@ public:
     Planner* planner() const { return planner_; }
     WindowShell* shell() const { return shell_; }
     ReviewSheet* reviewSheet() const { return review_; }
+    NoticeBar* notices() const { return notices_; }
     const TaskList& leftovers() const { return planner_->state().leftovers; }
     const TaskList& todaysTasks() const { return planner_->state().todaysTasks; }
     const std::optional<DailyBadge>& dailyBadge() const { return planner_->state().dailyBadge; }
@@ -40,6 +42,7 @@ private:
     Planner* planner_;
     WindowShell* shell_;
     ReviewSheet* review_;
+    NoticeBar* notices_;
     bool starting_ = false; // shown, waiting for the first frame
     bool started_ = false;  // the first frame is on screen
 };

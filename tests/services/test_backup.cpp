@@ -58,6 +58,24 @@ QStringList describeFile(const QString& path) {
     return describe(container->mainContext());
 }
 
+// Every row of the three record tables as SQLite holds it, each value quoted with its type.
+QStringList rawRows(const QString& path) {
+    Database db(path, Database::Mode::ReadOnly);
+    QStringList out;
+    for (const QByteArray table : {"ZTODOTASK", "ZDAILYTASK", "ZDAILYCHECK"}) {
+        QByteArrayList columns;
+        Statement info(db, ("SELECT name FROM pragma_table_info('" + table + "')").constData());
+        while (info.step())
+            columns << "quote(" + info.text(0).toUtf8() + ")";
+        Statement rows(
+            db, ("SELECT " + columns.join(" || '|' || ") + " FROM " + table + " ORDER BY Z_PK")
+                    .constData());
+        while (rows.step())
+            out << QString::fromLatin1(table) + QLatin1Char(' ') + rows.text(0);
+    }
+    return out;
+}
+
 int taskCount(const QString& sqliteFile) {
     Database db(sqliteFile, Database::Mode::ReadOnly);
     Statement q(db, "SELECT count(*) FROM ZTODOTASK");
@@ -515,6 +533,77 @@ private slots:
         QVERIFY(!QFileInfo::exists(storePath() + "-wal"));
         for (const char* suffix : {"", "-wal", "-shm"})
             QVERIFY(!QFileInfo::exists(staging() + suffix));
+    }
+
+    void wronglyTypedValuesAreRefusedAndLeaveStoreRowForRow_data() {
+        QTest::addColumn<QByteArray>("spoil");
+        QTest::newRow("task id, day and priority as text")
+            << QByteArray("UPDATE ZTODOTASK SET ZID = 'short', ZDAY = 'not a date', "
+                          "ZPRIORITY = 'high'");
+        QTest::newRow("task id too short") << QByteArray("UPDATE ZTODOTASK SET ZID = x'00112233'");
+        QTest::newRow("task id missing") << QByteArray("UPDATE ZTODOTASK SET ZID = NULL");
+        QTest::newRow("task title a blob") << QByteArray("UPDATE ZTODOTASK SET ZTITLE = x'41'");
+        QTest::newRow("task priority a fraction")
+            << QByteArray("UPDATE ZTODOTASK SET ZPRIORITY = 2.5");
+        QTest::newRow("task completion a blob")
+            << QByteArray("UPDATE ZTODOTASK SET ZCOMPLETEDAT = x'01'");
+        QTest::newRow("daily weekdays as text")
+            << QByteArray("UPDATE ZDAILYTASK SET ZWEEKDAYS = 'weekdays'");
+        QTest::newRow("daily creation as text")
+            << QByteArray("UPDATE ZDAILYTASK SET ZCREATEDAT = 'yesterday'");
+        QTest::newRow("check's daily id as text")
+            << QByteArray("UPDATE ZDAILYCHECK SET ZDAILYID = 'abc' WHERE Z_PK = "
+                          "(SELECT max(Z_PK) FROM ZDAILYCHECK)");
+        QTest::newRow("check's day a blob") << QByteArray("UPDATE ZDAILYCHECK SET ZDAY = x'02'");
+    }
+    void wronglyTypedValuesAreRefusedAndLeaveStoreRowForRow() {
+        QFETCH(QByteArray, spoil);
+        fillLive();
+        {
+            auto container = std::make_unique<ModelContainer>(storePath());
+            for (int i = 0; i < 4; ++i)
+                container->mainContext().insert(std::make_shared<TodoTask>(
+                    QStringLiteral("Live %1").arg(i), i + 1, local(2025, 2, 4 + i)));
+            container->mainContext().save();
+        }
+        const QStringList before = rawRows(storePath());
+        const QString picked = dir->filePath(QStringLiteral("picked/tampered.sqlite"));
+        QVERIFY(QFile::copy(sourceBackup(true), picked));
+        Database(picked, Database::Mode::ReadWrite).exec(spoil.constData());
+
+        // Refused when picked: nothing is staged.
+        QString thrown;
+        try {
+            Backup::stageRestore(picked, storePath(), folder());
+        } catch (const Backup::Error& error) {
+            thrown = error.errorDescription();
+        }
+        QCOMPARE(thrown, QStringLiteral("That file isn't a Quillet backup."));
+        QVERIFY(!QFileInfo::exists(staging()));
+
+        // Staged all the same (copied there by hand): refused at launch, the store row for row
+        // as it was.
+        QVERIFY(QFile::copy(picked, staging()));
+        auto container = std::make_unique<ModelContainer>(storePath());
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^The staged restore was not applied; the store "
+                                                "is unchanged: That file isn't a Quillet backup"));
+        QCOMPARE(Backup::finishPendingRestore(container->mainContext(), storePath()),
+                 QStringLiteral("That file isn't a Quillet backup."));
+        QCOMPARE(container->mainContext().tasks().size(), size_t(5));
+        QVERIFY(!container->mainContext().hasChanges());
+        QVERIFY(!QFileInfo::exists(staging()));
+        container.reset();
+        QCOMPARE(rawRows(storePath()), before);
+    }
+
+    void restoreThatWentWellHasNothingToTell() {
+        fillLive();
+        Backup::stageRestore(sourceBackup(true), storePath(), folder());
+        auto container = std::make_unique<ModelContainer>(storePath());
+        QCOMPARE(Backup::finishPendingRestore(container->mainContext(), storePath()), QString());
+        QCOMPARE(container->mainContext().tasks().size(), size_t(2));
+        QCOMPARE(Backup::finishPendingRestore(container->mainContext(), storePath()), QString());
     }
 
     void failureMidwayLeavesStoreAlone() {

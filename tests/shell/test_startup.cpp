@@ -87,19 +87,6 @@ class StartupTest : public QObject {
     QTemporaryDir home;
 
 private slots:
-    void storeThatIsAFolderStopsWithMessage() {
-        QVERIFY(QDir().mkpath(storePathUnder(home.path() + "/data")));
-        QProcess quillet;
-        quillet.setProcessEnvironment(environmentWith(home.path()));
-        quillet.start(qEnvironmentVariable("QUILLET_BINARY"), {});
-        QVERIFY(quillet.waitForFinished(15000));
-        QVERIFY(quillet.exitCode() != 0);
-        const QString err = QString::fromUtf8(quillet.readAllStandardError());
-        QVERIFY2(err.startsWith(QStringLiteral("Couldn't open the Quillet store: ")),
-                 qPrintable(err));
-        QVERIFY(QFileInfo(storePathUnder(home.path() + "/data")).isDir());
-    }
-
     void pendingChangeIsSavedWhenTerminated_data() {
         QTest::addColumn<int>("signal");
         QTest::addColumn<bool>("review");

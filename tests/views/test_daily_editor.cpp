@@ -8,6 +8,7 @@
 #include "views/insight/row_list.h"
 #include "views/insight/weekday_chips.h"
 #include <QAbstractButton>
+#include <QClipboard>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -133,6 +134,28 @@ private slots:
         QTest::keyClick(editor->titleField(), Qt::Key_Return);
         QVERIFY(test::waitUntil([&] { return dismiss.count() == 1; }));
         QCOMPARE(editor->titleField()->toPlainText(), QStringLiteral("Walk"));
+    }
+
+    void titleTakesAtMostAThousandCharacters() {
+        DailyPtr daily = insertDaily(context(), "Walk ", 0);
+        QWidget window;
+        window.resize(800, 600);
+        auto* host = new SheetHost(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto* editor = new DailyEditor(daily, context());
+        host->present(editor, DailyEditor::sheetSize);
+        editor->titleField()->moveCursor(QTextCursor::End);
+        QApplication::clipboard()->setText(QString(1 << 20, QLatin1Char('x')));
+        QTest::keyClick(editor->titleField(), Qt::Key_V, Qt::ControlModifier);
+        const QString capped = QStringLiteral("Walk ") + QString(995, QLatin1Char('x'));
+        QCOMPARE(daily->title(), capped);
+        QTest::keyClicks(editor->titleField(), "more");
+        QCOMPARE(daily->title(), capped);
+        // Shortening works as ever, and what was taken off can be typed again.
+        QTest::keyClick(editor->titleField(), Qt::Key_Backspace);
+        QTest::keyClicks(editor->titleField(), "yz");
+        QCOMPARE(daily->title(), capped.left(999) + QStringLiteral("y"));
     }
 
     void deleteDailyRemovesItsChecksAndCloses() {

@@ -8,6 +8,7 @@
 #include "views/plan/priority_picker.h"
 #include "views/plan/task_editor.h"
 #include "views/plan/today_view.h"
+#include <QClipboard>
 #include <QComboBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -116,6 +117,52 @@ private slots:
         // Changes made elsewhere show in the open editor.
         task->setPriority(2);
         QVERIFY(test::waitUntil([&] { return editor->priorityPicker()->priority() == 2; }));
+    }
+
+    void titleTakesAtMostAThousandCharacters_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("selectAll");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("after");
+        const QString x1000(1000, QLatin1Char('x'));
+        QTest::newRow("a megabyte pasted into an empty title")
+            << QString() << false << QString(1 << 20, QLatin1Char('x')) << QString() << x1000;
+        QTest::newRow("pasted after a title")
+            << QStringLiteral("Buy ") << false << QString(2000, QLatin1Char('x')) << QString()
+            << QStringLiteral("Buy ") + x1000.left(996);
+        QTest::newRow("pasted over the whole title")
+            << QStringLiteral("Buy milk") << true << QString(1500, QLatin1Char('x')) << QString()
+            << x1000;
+        QTest::newRow("typed at the cap")
+            << x1000.left(998) << false << QString() << QStringLiteral("abc")
+            << x1000.left(998) + QStringLiteral("ab");
+        QTest::newRow("a character pair never split")
+            << x1000.left(999) << false << QStringLiteral("😀") << QString() << x1000.left(999);
+    }
+    void titleTakesAtMostAThousandCharacters() {
+        QFETCH(QString, title);
+        QFETCH(bool, selectAll);
+        QFETCH(QString, pasted);
+        QFETCH(QString, typed);
+        QFETCH(QString, after);
+        auto task = fixture.add(title, 5, wednesday);
+        QVERIFY(fixture.show());
+        TaskEditor* editor = openEditor(task);
+        QTextEdit* field = editor->titleField();
+        if (selectAll) field->selectAll();
+        if (!pasted.isEmpty()) {
+            QApplication::clipboard()->setText(pasted);
+            QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        }
+        if (!typed.isEmpty()) QTest::keyClicks(field, typed);
+        QCOMPARE(task->title().size(), after.size());
+        QCOMPARE(task->title(), after);
+        // Shift+Return adds no line break past the cap either.
+        if (after.size() == 1000) {
+            QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+            QCOMPARE(task->title(), after);
+        }
     }
 
     void emptyTitleRule_data() {

@@ -7,6 +7,7 @@
 #include "views/insight/sheet_section.h"
 #include "views/insight/weekday_chips.h"
 #include "views/plan/sheet_bar.h"
+#include "views/title_cap.h"
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -26,9 +27,9 @@ constexpr int maxTitleLines = 3;
 
 // A title field that wraps and grows with its text (up to a few lines, then scrolls). Return
 // is the sheet's own key, so it does not break the line.
-class GrowingTextField : public QPlainTextEdit {
+class GrowingTextField : public TitleLengthCap<QPlainTextEdit> {
 public:
-    explicit GrowingTextField(QWidget* parent = nullptr) : QPlainTextEdit(parent) {
+    explicit GrowingTextField(QWidget* parent = nullptr) : TitleLengthCap<QPlainTextEdit>(parent) {
         setFrameShape(QFrame::NoFrame);
         setTabChangesFocus(true);
         setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -50,7 +51,7 @@ protected:
             event->ignore(); // up to the sheet
             return;
         }
-        QPlainTextEdit::keyPressEvent(event);
+        TitleLengthCap<QPlainTextEdit>::keyPressEvent(event);
     }
 
 private:

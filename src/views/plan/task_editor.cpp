@@ -56,7 +56,7 @@ int labelColumnWidth(const QList<QLabel*>& labels) {
 }
 } // namespace
 
-TitleField::TitleField(QWidget* parent) : QTextEdit(parent) {
+TitleField::TitleField(QWidget* parent) : TitleLengthCap<QTextEdit>(parent) {
     setAcceptRichText(false);
     setTabChangesFocus(true);
     setLineWrapMode(QTextEdit::WidgetWidth);
@@ -103,10 +103,10 @@ void TitleField::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (returnKey) {
-        insertPlainText(QStringLiteral("\n"));
+        if (room() > 0) insertPlainText(QStringLiteral("\n"));
         return;
     }
-    QTextEdit::keyPressEvent(event);
+    TitleLengthCap<QTextEdit>::keyPressEvent(event);
 }
 
 TaskEditor::TaskEditor(TaskPtr task, const QDateTime& today, int weekStart, ModelContext& context,

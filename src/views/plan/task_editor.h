@@ -1,6 +1,7 @@
 #pragma once
 #include "model/model_context.h"
 #include "model/week_rules.h"
+#include "views/title_cap.h"
 #include <QPointer>
 #include <QTextEdit>
 #include <QWidget>
@@ -15,8 +16,9 @@ class SheetBar;
 class FollowUpSheet;
 
 // The editor's title field: plain text that wraps and grows with it (up to a few lines).
-// Return asks to close the sheet; Shift+Return or Alt+Return starts a new line.
-class TitleField : public QTextEdit {
+// Return asks to close the sheet; Shift+Return or Alt+Return starts a new line. It takes at most
+// titleMaxLength characters, as quick add does.
+class TitleField : public TitleLengthCap<QTextEdit> {
     Q_OBJECT
 public:
     explicit TitleField(QWidget* parent = nullptr);

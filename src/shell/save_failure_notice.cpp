@@ -1,0 +1,34 @@
+#include "shell/save_failure_notice.h"
+#include "look/notice_bar.h"
+#include "model/model_context.h"
+
+namespace quillet {
+
+const QString SaveFailureNotice::key = QStringLiteral("save");
+
+SaveFailureNotice::SaveFailureNotice(NoticeBar* bar, ModelContext& context, QObject* parent)
+    : QObject(parent), bar_(bar) {
+    setContext(context);
+}
+
+void SaveFailureNotice::setContext(ModelContext& context) {
+    disconnect(failed_);
+    disconnect(saved_);
+    if (bar_) bar_->clear(key);
+    failed_ = connect(&context, &ModelContext::saveFailed, this, [this](const QString& reason) {
+        if (bar_) bar_->post(key, text(reason));
+    });
+    saved_ = connect(&context, &ModelContext::saved, this, [this] {
+        if (bar_) bar_->clear(key);
+    });
+}
+
+QString SaveFailureNotice::text(const QString& reason) {
+    QString why = reason.trimmed();
+    while (why.endsWith(QLatin1Char('.')))
+        why.chop(1);
+    return QStringLiteral("Changes aren't being saved: ") + why +
+           QStringLiteral(". Quillet keeps trying.");
+}
+
+} // namespace quillet
