@@ -3,6 +3,8 @@
 #include "views/tab_page.h"
 #include <QWidget>
 
+class QTimer;
+
 namespace quillet {
 class Dock;
 class Planner;
@@ -18,6 +20,7 @@ class WindowShell : public QWidget {
 public:
     // Follows the planner's state from now on (and plays the bloom it asks for).
     explicit WindowShell(Planner& planner, QWidget* parent = nullptr);
+    ~WindowShell() override;
 
     Planner& planner() const { return *planner_; }
     const ShellState& state() const { return state_; }
@@ -56,6 +59,7 @@ private:
     void adopt(TabPage* page);
     void setState(const ShellState& state);
     void showPage();
+    void storeTab();
     // What the pages may ask of the shell.
     ShellActions pageActions();
     void updateDock();
@@ -71,6 +75,7 @@ private:
     TabPage* page_ = nullptr;
     Dock* dock_ = nullptr;
     QWidget* quickAdd_ = nullptr;
+    QTimer* storeTabLater_ = nullptr;
 };
 
 } // namespace quillet

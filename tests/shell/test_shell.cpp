@@ -115,8 +115,9 @@ private slots:
         QCOMPARE(shell->tab(), Tab::week);
         QTest::keyClick(&window, Qt::Key_3, Qt::ControlModifier);
         QCOMPARE(shell->tab(), Tab::overview);
-        // The file keeps the tab under the name it has always had.
-        QCOMPARE(Settings::shared().intValue(QStringLiteral("macTab")), 2);
+        // The file keeps the tab under the name it has always had, written once the page is on
+        // screen.
+        QTRY_COMPARE(Settings::shared().intValue(QStringLiteral("macTab")), 2);
 
         // Dailies on: Daily first, the Go items renumbered.
         Settings::shared().setDailyEnabled(true);
@@ -185,6 +186,18 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_3);
         QCOMPARE(context().tasks().at(0)->priority(), 3);
+    }
+
+    void tabChosenJustBeforeTheWindowGoesIsStored() {
+        Settings::shared().setTab(0);
+        {
+            RootView root(context(), wednesday);
+            root.shell()->setTab(Tab::overview);
+            root.shell()->setTab(Tab::week);
+        }
+        QCOMPARE(Settings::shared().tab(), 1);
+        RootView again(context(), wednesday);
+        QCOMPARE(again.shell()->tab(), Tab::week);
     }
 
     void storedTabOutsideRangeOrDailyWhileOffOpensToday_data() {
