@@ -14,36 +14,30 @@
 //                    [--baseline PROGRAM]
 // --baseline sets another build of the program (run with the same store) in the bare window's
 // place, for comparing two builds side by side.
+#include "bench_process.h"
 #include "bench_timing.h"
 #include "five_year_store.h"
 #include "model/local_zone.h"
-#include "model/model_container.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTextStream>
 #include <algorithm>
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <map>
 #include <optional>
 #include <poll.h>
 #include <set>
-#include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
-#include <time.h>
-#include <unistd.h>
 #include <vector>
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
 
-extern char** environ;
-
 using namespace quillet;
+using bench::nowMs;
+using bench::spawn;
+using bench::stop;
 
 namespace {
 
@@ -55,22 +49,10 @@ constexpr double frameTimeoutMs = 30000;
 constexpr double settleQuietMs = 400;
 constexpr double settlePollMs = 20;
 constexpr double settleCapMs = 15000;
-constexpr double quitTimeoutMs = 10000;
 const char* const screenGeometry = "1400x900x24";
 
-double nowMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
-void sleepMs(double ms) {
-    std::this_thread::sleep_for(std::chrono::microseconds(qint64(ms * 1000)));
-}
-
 [[noreturn]] void fail(const QString& why) {
-    std::fprintf(stderr, "start_bench: %s\n", qPrintable(why));
-    std::exit(1);
+    bench::fail("start_bench", why);
 }
 
 // utime + stime of the whole process, in milliseconds; -1 when it is gone.
@@ -121,50 +103,11 @@ double switchesSince(pid_t pid, const std::map<QString, double>& before) {
     return sum;
 }
 
-pid_t spawn(const std::vector<QByteArray>& args, const std::vector<QByteArray>& env) {
-    std::vector<char*> argv, envp;
-    for (const QByteArray& a : args)
-        argv.push_back(const_cast<char*>(a.constData()));
-    argv.push_back(nullptr);
-    for (const QByteArray& e : env)
-        envp.push_back(const_cast<char*>(e.constData()));
-    envp.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
-    return pid;
-}
-
-// Ends a process we started: SIGTERM (the program saves and quits), then SIGKILL.
-void stop(pid_t pid) {
-    kill(pid, SIGTERM);
-    const double until = nowMs() + quitTimeoutMs;
-    while (nowMs() < until) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid) return;
-        sleepMs(10);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-}
-
 // The private X server and a connection that watches its top-level windows.
 class XServer {
 public:
     XServer() {
-        int fds[2];
-        if (pipe(fds) != 0) fail(QStringLiteral("no pipe"));
-        // -displayfd: the server takes a free display number and writes it to the pipe.
-        pid_ = spawn({"Xvfb", "-displayfd", QByteArray::number(fds[1]), "-screen", "0",
-                      screenGeometry, "-nolisten", "tcp", "-noreset"},
-                     currentEnvironment());
-        close(fds[1]);
-        if (pid_ < 0) fail(QStringLiteral("can't start Xvfb (apt-get install -y xvfb)"));
-        QByteArray number;
-        char c = 0;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        if (number.isEmpty()) fail(QStringLiteral("Xvfb gave no display number"));
-        display_ = ":" + number;
+        pid_ = bench::startXvfb("start_bench", screenGeometry, display_);
         connection_ = xcb_connect(display_.constData(), nullptr);
         if (xcb_connection_has_error(connection_)) fail(QStringLiteral("can't reach Xvfb"));
         const xcb_query_extension_reply_t* damage =
@@ -181,13 +124,6 @@ public:
     ~XServer() {
         xcb_disconnect(connection_);
         stop(pid_);
-    }
-
-    static std::vector<QByteArray> currentEnvironment() {
-        std::vector<QByteArray> env;
-        for (char** e = environ; *e; ++e)
-            env.emplace_back(*e);
-        return env;
     }
 
     const QByteArray& display() const { return display_; }
@@ -274,48 +210,8 @@ struct Program {
 
 // One launch of `program` with a fresh home holding a copy of `store` (none: no store file).
 Run launch(XServer& x, const Program& program, const QString& store, int idleSeconds) {
-    QTemporaryDir home;
-    const QString data = home.filePath(QStringLiteral("data"));
-    const QString config = home.filePath(QStringLiteral("config"));
-    const QString runtime = home.filePath(QStringLiteral("runtime"));
-    for (const QString& dir : {data, config, home.filePath(QStringLiteral("cache")),
-                               home.filePath(QStringLiteral("state")), runtime})
-        QDir().mkpath(dir);
-    chmod(runtime.toLocal8Bit().constData(), 0700);
-    // The store where the program looks first: the app-group folder.
-    const QString group = data + QStringLiteral("/group.app.quillet");
-    QDir().mkpath(group);
-    if (!store.isEmpty() && !QFile::copy(store, group + QStringLiteral("/Fernly.store")))
-        fail(QStringLiteral("can't copy the store"));
-    // An update check made a moment ago, as on most launches: no network at start-up.
-    QDir().mkpath(config + QStringLiteral("/Quillet"));
-    QFile settings(config + QStringLiteral("/Quillet/Quillet.conf"));
-    if (!settings.open(QIODevice::WriteOnly)) fail(QStringLiteral("can't write the settings"));
-    QTextStream(&settings) << "[General]\nlastUpdateCheck=" << QDateTime::currentSecsSinceEpoch()
-                           << "\n";
-    settings.close();
-
-    std::vector<QByteArray> env;
-    for (const QByteArray& e : XServer::currentEnvironment()) {
-        const QByteArray name = e.left(e.indexOf('='));
-        if (name == "DISPLAY" || name == "HOME" || name.startsWith("XDG_") ||
-            name.startsWith("QT_") || name == "DBUS_SESSION_BUS_ADDRESS" ||
-            name == "WAYLAND_DISPLAY")
-            continue;
-        env.push_back(e);
-    }
-    env.push_back("DISPLAY=" + x.display());
-    env.push_back("QT_QPA_PLATFORM=xcb");
-    env.push_back("HOME=" + home.path().toLocal8Bit());
-    env.push_back("XDG_DATA_HOME=" + data.toLocal8Bit());
-    env.push_back("XDG_CONFIG_HOME=" + config.toLocal8Bit());
-    env.push_back("XDG_CACHE_HOME=" + home.filePath(QStringLiteral("cache")).toLocal8Bit());
-    env.push_back("XDG_STATE_HOME=" + home.filePath(QStringLiteral("state")).toLocal8Bit());
-    env.push_back("XDG_RUNTIME_DIR=" + runtime.toLocal8Bit());
-    // No session bus: nothing outside the run is reached, for both programs alike.
-    env.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" +
-                  home.filePath(QStringLiteral("no-bus")).toLocal8Bit());
-
+    const bench::ThrowawayHome home("start_bench", store);
+    const std::vector<QByteArray> env = home.environment(x.display());
     x.reset();
     const double start = nowMs();
     const pid_t pid = spawn({program.path}, env);
@@ -370,15 +266,6 @@ struct Store {
     double frameGoal;
 };
 
-QString makeStore(const QString& folder, const bench::HistorySize* size) {
-    const QString path = folder + QLatin1Char('/') + QLatin1String(size ? size->name : "empty") +
-                         QStringLiteral(".store");
-    auto container = std::make_unique<ModelContainer>(path);
-    container->mainContext().setAutosaveDelay(0);
-    if (size) bench::fillHistory(container->mainContext(), *size);
-    return path;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -414,11 +301,11 @@ int main(int argc, char** argv) {
     std::vector<Store> stores;
     for (const QString& name : wanted) {
         if (name == QLatin1String("empty"))
-            stores.push_back({name, makeStore(folder.path(), nullptr), 1.15});
+            stores.push_back({name, bench::makeStore(folder.path(), nullptr), 1.15});
         else if (name == QLatin1String(bench::fiveYears.name))
-            stores.push_back({name, makeStore(folder.path(), &bench::fiveYears), 1.4});
+            stores.push_back({name, bench::makeStore(folder.path(), &bench::fiveYears), 1.4});
         else if (name == QLatin1String(bench::fiftyK.name))
-            stores.push_back({name, makeStore(folder.path(), &bench::fiftyK), 1.8});
+            stores.push_back({name, bench::makeStore(folder.path(), &bench::fiftyK), 1.8});
         else
             fail(QStringLiteral("unknown store %1").arg(name));
     }

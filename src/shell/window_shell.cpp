@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QStyleHints>
+#include <QTimer>
 #include <QWindow>
 
 namespace quillet {
@@ -35,6 +36,10 @@ WindowShell::WindowShell(Planner& planner, QWidget* parent) : QWidget(parent), p
     });
     // The stored tab; anything outside 0 … 3 restores as Today.
     tab_ = tabFromRaw(Settings::shared().tab()).value_or(Tab::today);
+    storeTabLater_ = new QTimer(this);
+    storeTabLater_->setSingleShot(true);
+    storeTabLater_->setInterval(pageFadeMs);
+    connect(storeTabLater_, &QTimer::timeout, this, &WindowShell::storeTab);
     showPage();
 
     dock_ = new Dock(this);
@@ -89,12 +94,23 @@ void WindowShell::setState(const ShellState& state) {
 void WindowShell::setTab(Tab tab) {
     if (tab == tab_) return;
     tab_ = tab;
-    Settings::shared().setTab(rawValue(tab));
+    // The settings file is written once the new page is on screen: its flush to disk never holds
+    // up the first frame.
+    storeTabLater_->start();
     showPage();
     // The new page replaces the old one at once; its drawing grows in from just smaller.
     scaleFadeIn(page_, pageStartScale, pageFadeMs);
     updateDock();
     emit focusedValuesChanged();
+}
+
+WindowShell::~WindowShell() {
+    if (storeTabLater_->isActive()) storeTab();
+}
+
+void WindowShell::storeTab() {
+    storeTabLater_->stop();
+    Settings::shared().setTab(rawValue(tab_));
 }
 
 void WindowShell::showPage() {

@@ -4,6 +4,8 @@
 #include <QWidget>
 #include <optional>
 
+class QTimer;
+
 namespace quillet {
 class Dock;
 class Planner;
@@ -19,6 +21,7 @@ class WindowShell : public QWidget {
 public:
     // Follows the planner's state from now on (and plays the bloom it asks for).
     explicit WindowShell(Planner& planner, QWidget* parent = nullptr);
+    ~WindowShell() override;
 
     Planner& planner() const { return *planner_; }
     const ShellState& state() const { return state_; }
@@ -62,6 +65,7 @@ private:
     void adopt(TabPage* page);
     void setState(const ShellState& state);
     void showPage();
+    void storeTab();
     // What the pages may ask of the shell.
     ShellActions pageActions();
     void updateDock();
@@ -78,6 +82,7 @@ private:
     Dock* dock_ = nullptr;
     QWidget* quickAdd_ = nullptr;
     std::optional<QPoint> movePressedAt_; // where a press on the background went down (global)
+    QTimer* storeTabLater_ = nullptr;
 };
 
 } // namespace quillet

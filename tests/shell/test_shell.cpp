@@ -118,8 +118,9 @@ private slots:
         QCOMPARE(shell->tab(), Tab::week);
         QTest::keyClick(&window, Qt::Key_3, Qt::ControlModifier);
         QCOMPARE(shell->tab(), Tab::overview);
-        // The file keeps the tab under the name it has always had.
-        QCOMPARE(Settings::shared().intValue(QStringLiteral("macTab")), 2);
+        // The file keeps the tab under the name it has always had, written once the page is on
+        // screen.
+        QTRY_COMPARE(Settings::shared().intValue(QStringLiteral("macTab")), 2);
 
         // Dailies on: Daily first, the Go items renumbered.
         Settings::shared().setDailyEnabled(true);
@@ -234,6 +235,18 @@ private slots:
         release(start);
         send(QEvent::MouseMove, start + QPoint(4 * distance, 0), Qt::NoButton, Qt::NoButton);
         QCOMPARE(moves.count(), 1);
+    }
+
+    void tabChosenJustBeforeTheWindowGoesIsStored() {
+        Settings::shared().setTab(0);
+        {
+            RootView root(context(), wednesday);
+            root.shell()->setTab(Tab::overview);
+            root.shell()->setTab(Tab::week);
+        }
+        QCOMPARE(Settings::shared().tab(), 1);
+        RootView again(context(), wednesday);
+        QCOMPARE(again.shell()->tab(), Tab::week);
     }
 
     void storedTabOutsideRangeOrDailyWhileOffOpensToday_data() {

@@ -82,12 +82,14 @@ class OverviewTest : public QObject {
         s.weekStart = weekStart;
         return s;
     }
-    // A page as the shell makes it: built, handed the state, and shown at the window's size.
+    // A page as the shell makes it: built, handed the state, and shown at the window's size;
+    // returned once it is on screen (after its first frame).
     std::unique_ptr<OverviewView> showPage() {
         auto page = std::make_unique<OverviewView>();
         page->setState(state(), context());
         page->resize(1100, 760);
         page->show();
+        test::waitUntil([&] { return page->isShown(); });
         return page;
     }
     static bool settled(OverviewView& page) {
@@ -199,8 +201,11 @@ private slots:
         QCOMPARE(page.completion()->count(), QStringLiteral("2 of 3 tasks"));
         QCOMPARE(page.chart()->doneValues(), zeros());
 
+        // On screen from its first frame on, which still shows the values it rises from.
         page.show();
-        QVERIFY(page.isShown());
+        QVERIFY(!page.isShown());
+        QCOMPARE(page.chart()->doneValues(), zeros());
+        QTRY_VERIFY(page.isShown());
         QTRY_VERIFY(settled(page));
         QCOMPARE(page.completion()->percent(), QStringLiteral("67%"));
         QCOMPARE(page.completion()->ring()->progress(), 2.0 / 3.0);

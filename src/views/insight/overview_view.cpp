@@ -8,6 +8,7 @@
 #include "views/insight/completion_card.h"
 #include "views/insight/stat.h"
 #include "views/insight/week_switcher.h"
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -139,12 +140,33 @@ void OverviewView::setShown(bool shown) {
 void OverviewView::showEvent(QShowEvent* event) {
     TabPage::showEvent(event);
     // A window coming back from being minimised is not the page coming on screen.
-    if (!event->spontaneous()) setShown(true);
+    if (event->spontaneous()) return;
+    // The page rises to its values from its first frame on: it counts as on screen once that
+    // frame is drawn. The window draws on an update request, posted at low priority; this
+    // event, posted lower still, comes after it.
+    appearPending_ = true;
+    QCoreApplication::postEvent(this, new QEvent(appearEvent()), Qt::LowEventPriority - 1);
 }
 
 void OverviewView::hideEvent(QHideEvent* event) {
     TabPage::hideEvent(event);
-    if (!event->spontaneous()) setShown(false);
+    if (event->spontaneous()) return;
+    appearPending_ = false;
+    setShown(false);
+}
+
+bool OverviewView::event(QEvent* event) {
+    if (event->type() == appearEvent()) {
+        if (appearPending_ && isVisible()) setShown(true);
+        appearPending_ = false;
+        return true;
+    }
+    return TabPage::event(event);
+}
+
+QEvent::Type OverviewView::appearEvent() {
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
 }
 
 void OverviewView::recompute(int duration) {

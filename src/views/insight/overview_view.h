@@ -1,6 +1,7 @@
 #pragma once
 #include "presentation/overview_figures.h"
 #include "views/tab_page.h"
+#include <QEvent>
 #include <array>
 
 class QScrollArea;
@@ -29,6 +30,8 @@ public:
     int offset() const { return offset_; }
     // Pages by `delta` weeks; the offset never rises above 0.
     void move(int delta);
+    // Whether the page is on screen: from just after its first frame after a show until it is
+    // hidden.
     bool isShown() const { return shown_; }
     void setShown(bool shown);
 
@@ -45,10 +48,12 @@ public:
     QScrollArea* scrollArea() const { return scroll_; }
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
+    static QEvent::Type appearEvent();
     // Derives the figures again and moves the page to them over `duration` ms.
     void recompute(int duration);
     void render(int duration);
@@ -59,6 +64,7 @@ private:
     int weekStart_ = 1;
     int offset_ = 0;
     bool shown_ = false;
+    bool appearPending_ = false; // shown, its first frame not drawn yet
     OverviewFigures figures_;
 
     QScrollArea* scroll_;

@@ -101,7 +101,8 @@ protected:
 } // namespace
 
 DayColumn::DayColumn(std::optional<QDateTime> day, QDateTime today, const TaskList& tasks,
-                     TaskList all, const TaskCard::Actions& actions, QWidget* parent)
+                     std::function<TaskList()> all, const TaskCard::Actions& actions,
+                     QWidget* parent)
     : QWidget(parent), day_(std::move(day)), today_(std::move(today)), all_(std::move(all)),
       tasks_(tasks), drawn_(drawn(tasks)), actions_(actions) {
     setAcceptDrops(true);
@@ -250,7 +251,7 @@ QWidget* DayColumn::makeEmptyBox() {
 }
 
 bool DayColumn::acceptDrop(const QStringList& texts) {
-    return dropOnColumn(texts, all_, day_);
+    return dropOnColumn(texts, all_ ? all_() : TaskList(), day_);
 }
 
 void DayColumn::setTargeted(bool targeted) {

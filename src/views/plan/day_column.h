@@ -2,6 +2,7 @@
 #include "model/todo_task.h"
 #include "views/plan/task_card.h"
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -15,8 +16,10 @@ namespace quillet {
 class DayColumn : public QWidget {
     Q_OBJECT
 public:
-    DayColumn(std::optional<QDateTime> day, QDateTime today, const TaskList& tasks, TaskList all,
-              const TaskCard::Actions& actions, QWidget* parent = nullptr);
+    // `all` gives every task, where a drop looks for the tasks it names; it is asked only then.
+    DayColumn(std::optional<QDateTime> day, QDateTime today, const TaskList& tasks,
+              std::function<TaskList()> all, const TaskCard::Actions& actions,
+              QWidget* parent = nullptr);
 
     const std::optional<QDateTime>& day() const { return day_; }
     bool isToday() const;
@@ -33,8 +36,6 @@ public:
     // the same order, each with the title, priority and done state it was drawn with.
     bool shows(const std::optional<QDateTime>& day, const QDateTime& today,
                const TaskList& tasks) const;
-    // Every task, where a drop looks for the tasks it names.
-    void setAll(TaskList all) { all_ = std::move(all); }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -61,7 +62,7 @@ private:
 
     std::optional<QDateTime> day_;
     QDateTime today_;
-    TaskList all_;
+    std::function<TaskList()> all_;
     TaskList tasks_;
     std::vector<Drawn> drawn_;
     TaskCard::Actions actions_;

@@ -110,6 +110,9 @@ void WeekView::render() {
         }
     };
 
+    // A drop looks among the tasks of the state shown when it happens.
+    const auto allTasks = [this] { return state_ ? state_->tasks : TaskList(); };
+
     std::vector<std::pair<std::optional<QDateTime>, TaskList>> wanted{{std::nullopt, unplanned}};
     const DayList days = workDays(week);
     std::vector<TaskList> onDays = tasksOnDays(days, state.tasks);
@@ -128,11 +131,8 @@ void WeekView::render() {
     // Only the columns whose cards changed are made again.
     for (size_t i = 0; i < wanted.size(); ++i) {
         const auto& [day, list] = wanted[i];
-        if (i < columns_.size() && columns_[i]->shows(day, state.today, list)) {
-            columns_[i]->setAll(state.tasks);
-            continue;
-        }
-        auto* fresh = new DayColumn(day, state.today, list, state.tasks, actions);
+        if (i < columns_.size() && columns_[i]->shows(day, state.today, list)) continue;
+        auto* fresh = new DayColumn(day, state.today, list, allTasks, actions);
         if (i < columns_.size()) {
             delete row_->replaceWidget(columns_[i], fresh);
             columns_[i]->hide();
