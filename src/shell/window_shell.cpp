@@ -2,7 +2,7 @@
 #include "look/fade_in.h"
 #include "look/fade_out.h"
 #include "look/palette.h"
-#include "look/scale_fade.h"
+#include "look/veil.h"
 #include "model/settings.h"
 #include "model/week_rules.h"
 #include "presentation/planner.h"
@@ -22,7 +22,6 @@ namespace quillet {
 namespace {
 // The tab switch's cross-fade (spring response 0.25 s, critically damped).
 constexpr int pageFadeMs = 250;
-constexpr qreal pageStartScale = 0.99;
 // The quick-add panel's fade in and out (spring response 0.2 s).
 constexpr int panelFadeMs = 200;
 } // namespace
@@ -98,8 +97,8 @@ void WindowShell::setTab(Tab tab) {
     // up the first frame.
     storeTabLater_->start();
     showPage();
-    // The new page replaces the old one at once; its drawing grows in from just smaller.
-    scaleFadeIn(page_, pageStartScale, pageFadeMs);
+    // The new page replaces the old one at once and fades in from the background.
+    unveil(page_, Palette::background(), pageFadeMs);
     updateDock();
     emit focusedValuesChanged();
 }

@@ -1,6 +1,5 @@
 // The main window's shell: menu commands, tabs, planning actions, the root view's jobs and the
 // review sheet host.
-#include "look/scale_fade.h"
 #include "look/sheet_layer.h"
 #include "model/calendar.h"
 #include "model/model_container.h"
@@ -152,21 +151,6 @@ private slots:
         QVERIFY(shell->page());
         QCOMPARE(shell->page()->parentWidget(), shell);
         QVERIFY(test::waitUntil([&] { return shell->findChildren<TabPage*>().size() == 1; }));
-    }
-
-    void aNewPageGrowsInAsItFadesAndEndsDrawnPlain() {
-        RootView root(context(), wednesday);
-        WindowShell* shell = root.shell();
-        shell->setTab(Tab::week);
-        auto* effect = qobject_cast<ScaleFadeEffect*>(shell->page()->graphicsEffect());
-        QVERIFY(effect);
-        auto* move = shell->page()->findChild<QVariantAnimation*>();
-        QVERIFY(move);
-        move->setCurrentTime(move->duration() / 3);
-        QVERIFY(effect->scale() > 0.99 && effect->scale() < 1);
-        QVERIFY(effect->opacity() > 0 && effect->opacity() < 1);
-        move->setCurrentTime(move->duration());
-        QCOMPARE(shell->page()->graphicsEffect(), nullptr);
     }
 
     void todayPageOpensQuickAddAndGetsTheKeysBackAfterIt() {
