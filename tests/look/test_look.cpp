@@ -183,31 +183,33 @@ private slots:
         QCOMPARE(clamped.lines(400), QStringList({"a", "b c"}));
         // It takes no clicks: they belong to the row or card beneath.
         QVERIFY(clamped.testAttribute(Qt::WA_TransparentForMouseEvents));
-        // A page fading in takes clicks at once, shows the background first and its own pixels
-        // once the cover has gone.
-        void unveiledWidgetTakesClicksAndComesThrough() {
-            QWidget page;
-            page.resize(200, 100);
-            page.setAutoFillBackground(true);
-            QPalette p = page.palette();
-            p.setColor(QPalette::Window, Qt::red);
-            page.setPalette(p);
-            auto* button = new QPushButton(QStringLiteral("Go"), &page);
-            button->setGeometry(10, 10, 80, 30);
-            page.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&page));
+    }
 
-            unveil(&page, Qt::white, 600);
-            QCOMPARE(page.grab().toImage().pixelColor(150, 80), QColor(Qt::white));
-            QSignalSpy clicked(button, &QPushButton::clicked);
-            QTest::mouseClick(button, Qt::LeftButton);
-            QCOMPARE(clicked.size(), 1);
-            // The cover follows the page's size while it lasts.
-            page.resize(300, 150);
-            QVERIFY(page.grab().toImage().pixelColor(290, 140).green() > 100); // red has none
-            QTRY_COMPARE(page.grab().toImage().pixelColor(290, 140), QColor(Qt::red));
-        }
-    };
+    // A page fading in takes clicks at once, shows the background first and its own pixels
+    // once the cover has gone.
+    void unveiledWidgetTakesClicksAndComesThrough() {
+        QWidget page;
+        page.resize(200, 100);
+        page.setAutoFillBackground(true);
+        QPalette p = page.palette();
+        p.setColor(QPalette::Window, Qt::red);
+        page.setPalette(p);
+        auto* button = new QPushButton(QStringLiteral("Go"), &page);
+        button->setGeometry(10, 10, 80, 30);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
 
-    QUILLET_TEST_MAIN(LookTest)
+        unveil(&page, Qt::white, 600);
+        QCOMPARE(page.grab().toImage().pixelColor(150, 80), QColor(Qt::white));
+        QSignalSpy clicked(button, &QPushButton::clicked);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(clicked.size(), 1);
+        // The cover follows the page's size while it lasts.
+        page.resize(300, 150);
+        QVERIFY(page.grab().toImage().pixelColor(290, 140).green() > 100); // red has none
+        QTRY_COMPARE(page.grab().toImage().pixelColor(290, 140), QColor(Qt::red));
+    }
+};
+
+QUILLET_TEST_MAIN(LookTest)
 #include "test_look.moc"

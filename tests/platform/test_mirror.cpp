@@ -398,8 +398,12 @@ private slots:
             return a->mainContext().tasks().size() == 2 && b->mainContext().tasks().size() == 2;
         }));
 
+        QVERIFY(doneSending(*a));
+        QVERIFY(doneSending(*b));
+        // A device may still be writing into its folder as it goes (a look's snapshot): remove
+        // until nothing is left.
         for (const auto& device : mirror_folder::listDevices(cloud(), QString()))
-            QVERIFY(QDir(device.path).removeRecursively());
+            QVERIFY(test::waitUntil([&] { return QDir(device.path).removeRecursively(); }));
         QVERIFY(test::waitUntil([&] { return recordsIn(cloud()).size() == 2; }, 5000));
         QVERIFY(doneSending(*a) && doneSending(*b));
         pointLink("c", cloud());
