@@ -47,6 +47,16 @@ Mark readMark(const Statement& s) {
     return mark;
 }
 
+// The marks a statement of the form "… WHERE … Z_PK > ? ORDER BY Z_PK LIMIT ?" selects.
+std::vector<Mark> marksAfter(CachedStatement& s, qint64 afterId, int limit) {
+    s->bind(1, afterId);
+    s->bind(2, qint64(limit));
+    std::vector<Mark> marks;
+    while (s->step())
+        marks.push_back(readMark(*s));
+    return marks;
+}
+
 // Rows are only passed on here: their dates need no zone.
 EntityRows rowsOf(Database& db, int index) {
     return EntityRows(db, *mirroredEntities()[size_t(index)], DateReading::Utc);
@@ -219,24 +229,14 @@ std::vector<Mark> Ledger::pending(qint64 afterId, int limit) {
     CachedStatement s = db_.cached({markColumns, 3}, [] {
         return QByteArray(markColumns) + "WHERE ZPENDING = 1 AND Z_PK > ? ORDER BY Z_PK LIMIT ?";
     });
-    s->bind(1, afterId);
-    s->bind(2, qint64(limit));
-    std::vector<Mark> marks;
-    while (s->step())
-        marks.push_back(readMark(*s));
-    return marks;
+    return marksAfter(s, afterId, limit);
 }
 
 std::vector<Mark> Ledger::all(qint64 afterId, int limit) {
     CachedStatement s = db_.cached({markColumns, 4}, [] {
         return QByteArray(markColumns) + "WHERE Z_PK > ? ORDER BY Z_PK LIMIT ?";
     });
-    s->bind(1, afterId);
-    s->bind(2, qint64(limit));
-    std::vector<Mark> marks;
-    while (s->step())
-        marks.push_back(readMark(*s));
-    return marks;
+    return marksAfter(s, afterId, limit);
 }
 
 bool Ledger::anyPending() {
