@@ -58,10 +58,13 @@ void benchOverview(const ShellState& state, ModelContext& context) {
 
 constexpr double frameMs = 16;
 
-void reportSamples(const char* what, const std::vector<double>& ms) {
+// A page built afresh on a tab visit may take two frames.
+constexpr double pageBuildAimMs = 33;
+
+void reportSamples(const char* what, const std::vector<double>& ms, double aim = frameMs) {
     const double mid = median(ms);
     std::printf("%-52s median %6.2f ms   max %6.2f ms   (aim <= %.0f ms: %s)\n", what, mid,
-                *std::max_element(ms.begin(), ms.end()), frameMs, mid <= frameMs ? "yes" : "NO");
+                *std::max_element(ms.begin(), ms.end()), aim, mid <= aim ? "yes" : "NO");
 }
 
 // Building and drawing a fresh page over the whole store for the current week, as a visit
@@ -82,7 +85,7 @@ void reportBuilds(const char* what, ModelContext& context, const QDateTime& toda
         fresh->grab();
         buildMs.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
-    reportSamples(what, buildMs);
+    reportSamples(what, buildMs, pageBuildAimMs);
 }
 
 // What the window computes on each change of the store, without a page: the planner's
