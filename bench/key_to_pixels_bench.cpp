@@ -18,6 +18,7 @@
 // Usage: key_to_pixels_bench [--rounds N] [--stores empty,five-year,50k] [--program PATH]
 #include "bench_process.h"
 #include "bench_timing.h"
+#include "damage_server.h"
 #include "five_year_store.h"
 #include "model/local_zone.h"
 #include <QCoreApplication>
@@ -62,23 +63,9 @@ constexpr double startTimeoutMs = 30000;
 
 // The private X server: an xcb connection that watches the program's windows and reads their
 // pixels, and an Xlib one that sends keys through XTest.
-class XSession {
+class XSession : public bench::DamageServer {
 public:
-    XSession() {
-        xvfb_ = bench::startXvfb("key_to_pixels_bench", screenGeometry, display_);
-        connection_ = xcb_connect(display_.constData(), nullptr);
-        if (xcb_connection_has_error(connection_)) fail(QStringLiteral("can't reach Xvfb"));
-        const xcb_query_extension_reply_t* damage =
-            xcb_get_extension_data(connection_, &xcb_damage_id);
-        if (!damage || !damage->present) fail(QStringLiteral("the X server has no Damage"));
-        damageEvent_ = damage->first_event + XCB_DAMAGE_NOTIFY;
-        free(xcb_damage_query_version_reply(connection_,
-                                            xcb_damage_query_version(connection_, 1, 1), nullptr));
-        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
-        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
-        xcb_flush(connection_);
-
+    XSession() : DamageServer("key_to_pixels_bench", screenGeometry) {
         keys_ = XOpenDisplay(display_.constData());
         int event = 0, error = 0, major = 0, minor = 0;
         if (!keys_ || !XTestQueryExtension(keys_, &event, &error, &major, &minor))
@@ -87,13 +74,7 @@ public:
         XTestFakeMotionEvent(keys_, -1, 0, 0, 0);
         XSync(keys_, False);
     }
-    ~XSession() {
-        XCloseDisplay(keys_);
-        xcb_disconnect(connection_);
-        bench::stop(xvfb_);
-    }
-
-    const QByteArray& display() const { return display_; }
+    ~XSession() { XCloseDisplay(keys_); }
 
     void forgetWindows() {
         drain(0);
@@ -244,12 +225,7 @@ private:
         }
     }
 
-    pid_t xvfb_ = -1;
-    QByteArray display_;
-    xcb_connection_t* connection_ = nullptr;
     Display* keys_ = nullptr;
-    xcb_window_t root_ = 0;
-    uint8_t damageEvent_ = 0;
     std::map<xcb_damage_damage_t, xcb_window_t> damages_;
     std::set<xcb_window_t> mapped_;
     xcb_window_t main_ = 0;

@@ -16,6 +16,7 @@
 // place, for comparing two builds side by side.
 #include "bench_process.h"
 #include "bench_timing.h"
+#include "damage_server.h"
 #include "five_year_store.h"
 #include "model/local_zone.h"
 #include <QCoreApplication>
@@ -104,29 +105,9 @@ double switchesSince(pid_t pid, const std::map<QString, double>& before) {
 }
 
 // The private X server and a connection that watches its top-level windows.
-class XServer {
+class XServer : public bench::DamageServer {
 public:
-    XServer() {
-        pid_ = bench::startXvfb("start_bench", screenGeometry, display_);
-        connection_ = xcb_connect(display_.constData(), nullptr);
-        if (xcb_connection_has_error(connection_)) fail(QStringLiteral("can't reach Xvfb"));
-        const xcb_query_extension_reply_t* damage =
-            xcb_get_extension_data(connection_, &xcb_damage_id);
-        if (!damage || !damage->present) fail(QStringLiteral("the X server has no Damage"));
-        damageEvent_ = damage->first_event + XCB_DAMAGE_NOTIFY;
-        free(xcb_damage_query_version_reply(connection_,
-                                            xcb_damage_query_version(connection_, 1, 1), nullptr));
-        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
-        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
-        xcb_flush(connection_);
-    }
-    ~XServer() {
-        xcb_disconnect(connection_);
-        stop(pid_);
-    }
-
-    const QByteArray& display() const { return display_; }
+    XServer() : DamageServer("start_bench", screenGeometry) {}
 
     // Forgets the windows of the last run.
     void reset() {
@@ -183,11 +164,6 @@ private:
         // Errors (a window gone before its damage was made) and other events: nothing to do.
     }
 
-    pid_t pid_ = -1;
-    QByteArray display_;
-    xcb_connection_t* connection_ = nullptr;
-    xcb_window_t root_ = 0;
-    uint8_t damageEvent_ = 0;
     std::set<xcb_window_t> windows_;
     std::set<xcb_window_t> mapped_;
     std::optional<double> mapAt_;

@@ -1,9 +1,8 @@
 #include "shell/dock_accessible.h"
+#include "look/accessible_parts.h"
 #include "shell/dock.h"
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QHash>
-#include <QPointer>
 
 namespace quillet {
 
@@ -17,25 +16,13 @@ QString descriptionOf(const Dock::Tile& tile) {
 }
 
 // One tile of the dock: a button named by the tile's title.
-class DockTileAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+class DockTileAccessible : public AccessiblePart, public QAccessibleActionInterface {
 public:
-    DockTileAccessible(Dock* dock, int index) : dock_(dock), index_(index) {}
-
-    bool isValid() const override { return dock_ && index_ < int(dock_->tiles().size()); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return dock_ ? dock_->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* parent() const override {
-        return dock_ ? QAccessible::queryAccessibleInterface(dock_) : nullptr;
-    }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface* focusChild() const override { return nullptr; }
+    DockTileAccessible(Dock* dock, int index) : AccessiblePart(dock, index) {}
 
     QString text(QAccessible::Text t) const override {
         if (!isValid()) return {};
-        const Dock::Tile tile = dock_->tiles()[size_t(index_)];
+        const Dock::Tile tile = dock()->tiles()[size_t(index())];
         switch (t) {
         case QAccessible::Name:
             return tile.title;
@@ -55,8 +42,8 @@ public:
 
     QRect rect() const override {
         if (!isValid()) return {};
-        const QRect local = dock_->tileFrame(index_).toAlignedRect();
-        return QRect(dock_->mapToGlobal(local.topLeft()), local.size());
+        const QRect local = dock()->tileFrame(index()).toAlignedRect();
+        return QRect(dock()->mapToGlobal(local.topLeft()), local.size());
     }
     QAccessible::Role role() const override { return QAccessible::Button; }
     QAccessible::State state() const override {
@@ -65,7 +52,7 @@ public:
             s.invalid = true;
             return s;
         }
-        const Dock::Tile tile = dock_->tiles()[size_t(index_)];
+        const Dock::Tile tile = dock()->tiles()[size_t(index())];
         if (tile.kind == Dock::TileKind::tab) {
             s.checkable = true;
             s.checked = tile.active;
@@ -80,51 +67,37 @@ public:
     }
     QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString& name) override {
-        if (name == pressAction() && isValid()) dock_->activate(index_);
+        if (name == pressAction() && isValid()) dock()->activate(index());
     }
     QStringList keyBindingsForAction(const QString& name) const override {
         if (name != pressAction() || !isValid()) return {};
-        return {dock_->tiles()[size_t(index_)].shortcut};
+        return {dock()->tiles()[size_t(index())].shortcut};
     }
 
 private:
-    QPointer<Dock> dock_;
-    int index_;
+    Dock* dock() const { return static_cast<Dock*>(owner()); }
+    int partCount() const override { return int(dock()->tiles().size()); }
 };
 
 // The dock: a tool bar whose children are its tiles.
 class DockAccessible : public QAccessibleWidget {
 public:
-    explicit DockAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::ToolBar) {}
-    ~DockAccessible() override {
-        for (QAccessible::Id id : std::as_const(tiles_))
-            QAccessible::deleteAccessibleInterface(id);
-    }
-
+    explicit DockAccessible(QWidget* widget)
+        : QAccessibleWidget(widget, QAccessible::ToolBar),
+          tiles_([this](int index) { return new DockTileAccessible(dock(), index); }) {}
     Dock* dock() const { return static_cast<Dock*>(widget()); }
 
     int childCount() const override { return int(dock()->tiles().size()); }
-    QAccessibleInterface* child(int index) const override {
-        if (index < 0 || index >= childCount()) return nullptr;
-        auto it = tiles_.find(index);
-        if (it == tiles_.end()) {
-            auto* tile = new DockTileAccessible(dock(), index);
-            it = tiles_.insert(index, QAccessible::registerAccessibleInterface(tile));
-        }
-        return QAccessible::accessibleInterface(*it);
-    }
+    QAccessibleInterface* child(int index) const override { return tiles_.at(index, childCount()); }
     int indexOfChild(const QAccessibleInterface* child) const override {
-        for (auto it = tiles_.cbegin(); it != tiles_.cend(); ++it)
-            if (QAccessible::accessibleInterface(it.value()) == child)
-                return it.key() < childCount() ? it.key() : -1;
-        return -1;
+        return tiles_.indexOf(child, childCount());
     }
     QAccessibleInterface* childAt(int x, int y) const override {
         return child(dock()->tileAt(dock()->mapFromGlobal(QPoint(x, y))));
     }
 
 private:
-    mutable QHash<int, QAccessible::Id> tiles_;
+    AccessibleParts tiles_;
 };
 
 QAccessibleInterface* dockAccessibleFactory(const QString& className, QObject* object) {

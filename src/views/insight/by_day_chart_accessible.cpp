@@ -1,12 +1,11 @@
 #include "views/insight/by_day_chart_accessible.h"
+#include "look/accessible_parts.h"
 #include "views/insight/by_day_chart.h"
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QChart>
 #include <QChartView>
-#include <QHash>
 #include <QLocale>
-#include <QPointer>
 
 namespace quillet {
 
@@ -26,25 +25,13 @@ QString describe(const DayRecord& record) {
 }
 
 // One day of the chart: its counts, over its band of the plot.
-class DayElementAccessible : public QAccessibleInterface {
+class DayElementAccessible : public AccessiblePart {
 public:
-    DayElementAccessible(ByDayChart* chart, int index) : chart_(chart), index_(index) {}
-
-    bool isValid() const override { return chart_ && index_ < int(chart_->records().size()); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return chart_ ? chart_->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* parent() const override {
-        return chart_ ? QAccessible::queryAccessibleInterface(chart_) : nullptr;
-    }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface* focusChild() const override { return nullptr; }
+    DayElementAccessible(ByDayChart* chart, int index) : AccessiblePart(chart, index) {}
 
     QString text(QAccessible::Text t) const override {
         if (!isValid()) return {};
-        const DayRecord& record = chart_->records()[size_t(index_)];
+        const DayRecord& record = chart()->records()[size_t(index())];
         if (t == QAccessible::Name) return dayRecordAccessibleName(record);
         if (t == QAccessible::Description) return describe(record);
         return {};
@@ -53,10 +40,10 @@ public:
 
     QRect rect() const override {
         if (!isValid()) return {};
-        const QChartView* view = chart_->chartView();
+        const QChartView* view = chart()->chartView();
         const QRectF plot = view->chart()->plotArea();
-        const qreal band = plot.width() / qreal(chart_->records().size());
-        const QRectF local(plot.left() + band * index_, plot.top(), band, plot.height());
+        const qreal band = plot.width() / qreal(chart()->records().size());
+        const QRectF local(plot.left() + band * index(), plot.top(), band, plot.height());
         const QRect inView = view->mapFromScene(local).boundingRect();
         return QRect(view->viewport()->mapToGlobal(inView.topLeft()), inView.size());
     }
@@ -69,18 +56,15 @@ public:
     }
 
 private:
-    QPointer<ByDayChart> chart_;
-    int index_;
+    ByDayChart* chart() const { return static_cast<ByDayChart*>(owner()); }
+    int partCount() const override { return int(chart()->records().size()); }
 };
 
 class ByDayChartAccessible : public QAccessibleWidget {
 public:
     explicit ByDayChartAccessible(ByDayChart* chart)
-        : QAccessibleWidget(chart, QAccessible::Chart) {}
-    ~ByDayChartAccessible() override {
-        for (QAccessible::Id id : std::as_const(days_))
-            QAccessible::deleteAccessibleInterface(id);
-    }
+        : QAccessibleWidget(chart, QAccessible::Chart),
+          days_([this](int index) { return new DayElementAccessible(this->chart(), index); }) {}
 
     ByDayChart* chart() const { return static_cast<ByDayChart*>(widget()); }
 
@@ -92,20 +76,9 @@ public:
 
     // The days stand for the drawing, its heading and its legend.
     int childCount() const override { return int(chart()->records().size()); }
-    QAccessibleInterface* child(int index) const override {
-        if (index < 0 || index >= childCount()) return nullptr;
-        auto it = days_.find(index);
-        if (it == days_.end()) {
-            auto* day = new DayElementAccessible(chart(), index);
-            it = days_.insert(index, QAccessible::registerAccessibleInterface(day));
-        }
-        return QAccessible::accessibleInterface(*it);
-    }
+    QAccessibleInterface* child(int index) const override { return days_.at(index, childCount()); }
     int indexOfChild(const QAccessibleInterface* child) const override {
-        for (auto it = days_.cbegin(); it != days_.cend(); ++it)
-            if (QAccessible::accessibleInterface(it.value()) == child)
-                return it.key() < childCount() ? it.key() : -1;
-        return -1;
+        return days_.indexOf(child, childCount());
     }
     QAccessibleInterface* childAt(int x, int y) const override {
         for (int i = 0; i < childCount(); ++i)
@@ -114,7 +87,7 @@ public:
     }
 
 private:
-    mutable QHash<int, QAccessible::Id> days_;
+    AccessibleParts days_;
 };
 
 QAccessibleInterface* byDayChartFactory(const QString& className, QObject* object) {
