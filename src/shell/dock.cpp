@@ -11,11 +11,6 @@
 #include <QVariantAnimation>
 #include <algorithm>
 
-// The icons live in the UI library's resources; a static library needs them pulled in by name.
-static void loadDockIcons() {
-    Q_INIT_RESOURCE(resources);
-}
-
 namespace quillet {
 
 namespace {
@@ -41,8 +36,6 @@ Dock::Dock(QWidget* parent)
     : QWidget(parent), addTitle_(QStringLiteral("New Task")),
       painter_(std::make_unique<DockPainter>()) {
     installDockAccessibility();
-    static const bool iconsLoaded = (loadDockIcons(), true);
-    Q_UNUSED(iconsLoaded);
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
 

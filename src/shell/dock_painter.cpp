@@ -1,12 +1,10 @@
 #include "shell/dock_painter.h"
 #include "look/painting.h"
 #include "look/palette.h"
-#include <QFile>
 #include <QFontMetricsF>
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSvgRenderer>
 #include <algorithm>
 
 namespace quillet {
@@ -52,19 +50,6 @@ constexpr double labelShadowLight = 0.12;
 constexpr double labelShadowDark = 0.4;
 constexpr double labelDrop = 4;
 constexpr double labelEdge = 2;
-
-QString iconFile(const QString& symbol) {
-    static const QHash<QString, QString> files{
-        {QStringLiteral("sun.max.fill"), QStringLiteral(":/icons/dock-sun.svg")},
-        {QStringLiteral("calendar"), QStringLiteral(":/icons/dock-calendar.svg")},
-        {QStringLiteral("chart.bar.fill"), QStringLiteral(":/icons/dock-chart.svg")},
-        {QStringLiteral("repeat"), QStringLiteral(":/icons/dock-repeat.svg")},
-        {QStringLiteral("plus"), QStringLiteral(":/icons/dock-plus.svg")},
-        {QStringLiteral("gearshape.fill"), QStringLiteral(":/icons/dock-gear.svg")},
-        {QStringLiteral("checkmark"), QStringLiteral(":/icons/dock-check.svg")},
-    };
-    return files.value(symbol);
-}
 
 QColor panelFill() {
     QColor fill = Palette::card();
@@ -219,17 +204,7 @@ void DockPainter::drawLabel(QPainter& p, const TileLook& look, const Scene& scen
 
 void DockPainter::drawGlyph(QPainter& p, const QString& symbol, const QRectF& box,
                             const QColor& colour) {
-    const QString key = symbol + QLatin1Char('|') + colour.name(QColor::HexRgb);
-    auto it = glyphs_.find(key);
-    if (it == glyphs_.end()) {
-        QFile file(iconFile(symbol));
-        QByteArray svg;
-        if (file.open(QIODevice::ReadOnly)) svg = file.readAll();
-        // The icons are drawn in black; each colour gets its own copy.
-        svg.replace("#000000", colour.name(QColor::HexRgb).toLatin1());
-        it = glyphs_.insert(key, std::make_shared<QSvgRenderer>(svg));
-    }
-    if ((*it)->isValid()) (*it)->render(&p, box);
+    glyphs_.draw(p, symbol, box, colour);
 }
 
 } // namespace quillet

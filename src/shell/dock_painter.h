@@ -1,11 +1,9 @@
 #pragma once
 #include "look/soft_shadow.h"
+#include "look/symbol.h"
 #include "shell/dock.h"
-#include <QHash>
-#include <memory>
 
 class QPainter;
-class QSvgRenderer;
 
 namespace quillet {
 
@@ -38,7 +36,7 @@ public:
 
     void paint(QPainter& p, const Scene& scene);
     // Drops the tinted glyphs (the colours changed with the appearance).
-    void forgetGlyphs() { glyphs_.clear(); }
+    void forgetGlyphs() { glyphs_.forget(); }
 
 private:
     void drawPanel(QPainter& p, const Scene& scene);
@@ -50,7 +48,7 @@ private:
     void drawLabel(QPainter& p, const TileLook& look, const Scene& scene);
     void drawGlyph(QPainter& p, const QString& symbol, const QRectF& box, const QColor& colour);
 
-    QHash<QString, std::shared_ptr<QSvgRenderer>> glyphs_;
+    SymbolPainter glyphs_;
     SoftShadow shadows_;
 };
 

@@ -2,7 +2,7 @@
 #include "look/accessible_hiding.h"
 #include "look/accessible_label.h"
 #include "look/palette.h"
-#include "shell/symbol_icon.h"
+#include "look/symbol.h"
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>

@@ -3,6 +3,9 @@
 #include "look/clamped_text.h"
 #include "look/page_header.h"
 #include "look/sheet_host.h"
+#include "look/palette.h"
+#include "look/spring_motion.h"
+#include "look/symbol.h"
 #include "model/calendar.h"
 #include "model/settings.h"
 #include "model/week_rules.h"
@@ -42,6 +45,30 @@ void turnWheel(QWidget* widget, QPoint angle, Qt::KeyboardModifiers modifiers = 
 
 QScrollBar* cardsBar(DayColumn* column) {
     return column->findChild<QScrollArea*>()->verticalScrollBar();
+}
+
+// Steps a spring's clock on by `ms`, a frame at a time, as the animation clock would.
+void stepSpring(SpringMotion* motion, int ms) {
+    for (int t = 0; t < ms && motion->isMoving(); t += 16)
+        motion->setCurrentTime(motion->currentTime() + 16);
+}
+
+// Steps a spring until it rests.
+void settleSpring(SpringMotion* motion) {
+    stepSpring(motion, 5000);
+    QVERIFY(!motion->isMoving());
+}
+
+// How many pixels of `image` are close to `colour` (antialiased edges aside).
+int pixelsNear(const QImage& image, const QColor& colour) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            n += c.alpha() > 200 && qAbs(c.red() - colour.red()) < 24 &&
+                 qAbs(c.green() - colour.green()) < 24 && qAbs(c.blue() - colour.blue()) < 24;
+        }
+    return n;
 }
 } // namespace
 
@@ -315,6 +342,105 @@ private slots:
         }
         QVERIFY(board->value() > 0);
         QCOMPARE(cardsBar(monday)->value(), 0);
+    }
+
+    void planButtonsCarryTheirSymbolsInTheirTextColours_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void planButtonsCarryTheirSymbolsInTheirTextColours() {
+        QFETCH(bool, dark);
+        Palette::setDark(dark);
+        WeekView view;
+        const auto drawn = [](PlanButton* button) {
+            return button->icon().pixmap(PlanButton::iconPixels).toImage();
+        };
+        QVERIFY(hasSymbol("arrow.triangle.2.circlepath"));
+        QVERIFY(hasSymbol("square.stack.3d.down.right"));
+        // A drawing that failed to load would leave an icon without a single drawn pixel.
+        QVERIFY(pixelsNear(drawn(view.replanButton()), Palette::ink()) > 10);
+        QVERIFY(pixelsNear(drawn(view.spreadButton()), Qt::white) > 10);
+        Palette::setDark(!dark); // the symbols follow the appearance
+        QVERIFY(pixelsNear(drawn(view.replanButton()), Palette::ink()) > 10);
+        Palette::setDark(false);
+    }
+
+    void spreadComesAndGoesScalingFromNinetyPercentWithAFade() {
+        const QDateTime wednesday = day("2026-03-04");
+        WeekView view;
+        view.resize(1000, 700);
+        view.setState(state(wednesday), context());
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        PlanButton* spread = view.spreadButton();
+        auto* motion = spread->findChild<SpringMotion*>();
+        QVERIFY(spread->isHidden());
+
+        add("u", 8);
+        view.setState(state(wednesday), context());
+        QVERIFY(spread->isVisible()); // laid out at once; only its drawing comes in
+        QCOMPARE(spread->presence(), 0.0);
+        stepSpring(motion, 96);
+        const double middle = spread->presence();
+        QVERIFY2(middle > 0.1 && middle < 0.9, qPrintable(QString::number(middle)));
+        const QImage between = spread->grab().toImage();
+        settleSpring(motion);
+        QCOMPARE(spread->presence(), 1.0);
+        // At rest it is drawn exactly as a Spread button that never moved.
+        WeekView still;
+        still.resize(1000, 700);
+        still.setState(state(wednesday), context());
+        still.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&still));
+        QCOMPARE(still.spreadButton()->presence(), 1.0);
+        QVERIFY(!still.spreadButton()->isMoving());
+        const QImage after = spread->grab().toImage();
+        QCOMPARE(after, still.spreadButton()->grab().toImage());
+        QVERIFY(between != after);
+
+        // Going: it takes no input at once and hides once it has faded.
+        context().tasks().front()->move(wednesday, wednesday);
+        view.setState(state(wednesday), context());
+        QVERIFY(spread->isVisible());
+        QVERIFY(spread->testAttribute(Qt::WA_TransparentForMouseEvents));
+        stepSpring(motion, 96);
+        const double going = spread->presence();
+        QVERIFY(going > 0 && going < 1);
+        // Tasks back in Unplanned mid-way: it turns round from where it is.
+        add("v", 3);
+        view.setState(state(wednesday), context());
+        QCOMPARE(spread->presence(), going);
+        QVERIFY(!spread->testAttribute(Qt::WA_TransparentForMouseEvents));
+        settleSpring(motion);
+        QCOMPARE(spread->presence(), 1.0);
+        context().tasks().back()->move(wednesday, wednesday);
+        view.setState(state(wednesday), context());
+        settleSpring(motion);
+        QVERIFY(spread->isHidden());
+        QCOMPARE(spread->presence(), 0.0);
+    }
+
+    void spreadMovesNothingOffScreen() {
+        const QDateTime wednesday = day("2026-03-04");
+        add("u", 8);
+        WeekView view;
+        view.resize(1000, 700);
+        view.setState(state(wednesday), context());
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        PlanButton* spread = view.spreadButton();
+        context().tasks().front()->move(wednesday, wednesday);
+        view.setState(state(wednesday), context());
+        QVERIFY(spread->isMoving());
+        view.hide(); // hidden mid-way: it is where it was going, and its clock stops
+        QVERIFY(!spread->isMoving());
+        QVERIFY(spread->isHidden());
+        add("v", 3);
+        view.setState(state(wednesday), context()); // and a change while hidden moves nothing
+        QVERIFY(!spread->isMoving());
+        QCOMPARE(spread->presence(), 1.0);
+        QVERIFY(!spread->isHidden());
     }
 
     void sheetOverTheBoardClearsACardsHover() {

@@ -31,8 +31,12 @@ QString withKey(const QString& text, QKeyCombination key) {
 } // namespace
 
 WeekView::WeekView(QWidget* parent)
-    : TabPage(parent), replan_(new QPushButton(QStringLiteral("Re-plan"))),
-      spread_(new QPushButton(QStringLiteral("Spread across the week"))),
+    : TabPage(parent), replan_(new PlanButton(QStringLiteral("Re-plan"),
+                                              QStringLiteral("arrow.triangle.2.circlepath"),
+                                              [] { return Palette::ink(); })),
+      spread_(new PlanButton(QStringLiteral("Spread across the week"),
+                             QStringLiteral("square.stack.3d.down.right"),
+                             [] { return QColor(Qt::white); })),
       board_(new QScrollArea(this)) {
     auto* buttons = new QWidget;
     auto* row = new QHBoxLayout(buttons);
@@ -42,7 +46,7 @@ WeekView::WeekView(QWidget* parent)
         withKey(QStringLiteral("Re-plan the rest of the week"), Qt::CTRL | Qt::SHIFT | Qt::Key_R));
     spread_->setToolTip(withKey(QStringLiteral("Lay unplanned tasks out by priority"),
                                 Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-    for (QPushButton* button : {replan_, spread_}) {
+    for (PlanButton* button : {replan_, spread_}) {
         button->setMinimumHeight(32);
         button->setCursor(Qt::PointingHandCursor);
         button->setAutoDefault(false);
@@ -55,7 +59,7 @@ WeekView::WeekView(QWidget* parent)
                            "QPushButton:focus { border: 2px solid %2; }")
                 .arg(Palette::accent().name(), focusOnAccent().name(QColor::HexArgb)));
     });
-    spread_->hide();
+    spread_->setPresent(false);
     connect(replan_, &QPushButton::clicked, this, &TabPage::replanWeekRequested);
     connect(spread_, &QPushButton::clicked, this, &TabPage::spreadWeekRequested);
 
@@ -95,7 +99,7 @@ void WeekView::render() {
     const DateInterval week = weekInterval(state.today, state.weekStart);
     header_->setSubtitle(boardRangeText(week));
     const TaskList unplanned = unplannedTasks(state.tasks);
-    spread_->setVisible(!unplanned.empty());
+    spread_->setPresent(!unplanned.empty());
 
     TaskCard::Actions actions;
     actions.edit = [this](const TaskPtr& task) { edit(task); };

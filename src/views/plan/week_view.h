@@ -1,10 +1,10 @@
 #pragma once
+#include "views/plan/plan_button.h"
 #include "views/tab_page.h"
 #include <QPointer>
 #include <optional>
 
 class QHBoxLayout;
-class QPushButton;
 class QScrollArea;
 
 namespace quillet {
@@ -24,8 +24,8 @@ public:
     void setState(const ShellState& state, ModelContext& context) override;
 
     PageHeader* header() const { return header_; }
-    QPushButton* spreadButton() const { return spread_; }
-    QPushButton* replanButton() const { return replan_; }
+    PlanButton* spreadButton() const { return spread_; }
+    PlanButton* replanButton() const { return replan_; }
     QScrollArea* board() const { return board_; }
     std::vector<DayColumn*> columns() const { return columns_; }
     qreal columnWidth() const;
@@ -48,8 +48,8 @@ private:
     std::optional<ShellState> state_;
     QPointer<ModelContext> context_;
     PageHeader* header_;
-    QPushButton* replan_;
-    QPushButton* spread_;
+    PlanButton* replan_;
+    PlanButton* spread_;
     QScrollArea* board_;
     QWidget* content_ = nullptr;
     QHBoxLayout* row_ = nullptr;
