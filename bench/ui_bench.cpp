@@ -5,12 +5,16 @@
 // figure includes laying out and painting the page once.
 #include "bench_timing.h"
 #include "five_year_store.h"
+#include "look/row_motion.h"
 #include "model/calendar.h"
+#include "model/daily_rules.h"
 #include "model/local_zone.h"
 #include "model/model_container.h"
 #include "presentation/planner.h"
 #include "shell/window_shell.h"
+#include "views/insight/daily_view.h"
 #include "views/insight/overview_view.h"
+#include "views/insight/row_list.h"
 #include "views/plan/day_column.h"
 #include "views/plan/today_list.h"
 #include "views/plan/today_view.h"
@@ -18,8 +22,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QVariantAnimation>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 using namespace quillet;
@@ -182,6 +188,124 @@ void benchWeek(ModelContext& context, const QDateTime& today) {
     reportBuilds<WeekView>("Week: build and draw the board", context, today, shell.size());
 }
 
+// The frames of one run of a list's motion, each one the motion's step and the window drawn;
+// the first frame also takes the change in (the state handed down, the rows laid out).
+std::vector<double> motionFrames(const std::function<void()>& change, RowMotion* motion,
+                                 QWidget* window) {
+    std::vector<double> ms;
+    QElapsedTimer timer;
+    timer.start();
+    change();
+    window->repaint();
+    ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+    const int duration = motion->animation()->duration();
+    for (int t = 16; motion->isRunning() && t <= duration; t += 16) {
+        timer.start();
+        motion->animation()->setCurrentTime(std::min(t, duration));
+        window->repaint();
+        ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    return ms;
+}
+
+// The Today list's motion in the window shell: a task of the day toggled (it glides to Done or
+// back) and its priority changed (it glides within the open tasks), frame by frame.
+void benchTodayMotion(ModelContext& context, const QDateTime& today) {
+    Planner planner(context, today);
+    WindowShell shell(planner);
+    shell.resize(1180, 780);
+    shell.setTab(Tab::today);
+    shell.show();
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    auto* page = qobject_cast<TodayView*>(shell.page(Tab::today));
+    if (!page || page->parts().dayList.size() < 2) {
+        std::printf("Today motion: no page or fewer than two tasks\n");
+        return;
+    }
+    RowMotion* motion = page->list()->motion();
+    const auto settle = [&](const std::function<bool()>& done) {
+        while (!done())
+            QCoreApplication::processEvents();
+    };
+    std::vector<double> toggles, priorities;
+    for (int round = 0; round < 6; ++round) {
+        const TaskPtr task =
+            page->parts().open.empty() ? page->parts().done.front() : page->parts().open.front();
+        const bool wasDone = task->isDone();
+        const auto frames = motionFrames(
+            [&] {
+                task->toggle(today.addSecs(3600 * 12));
+                settle([&] { return motion->isRunning() || task->isDone() == wasDone; });
+            },
+            motion, &shell);
+        toggles.insert(toggles.end(), frames.begin(), frames.end());
+
+        const TaskPtr last = page->parts().dayList.back();
+        const auto moved = motionFrames(
+            [&] {
+                last->setPriority(10);
+                settle([&] { return motion->isRunning() || page->parts().dayList.back() != last; });
+            },
+            motion, &shell);
+        priorities.insert(priorities.end(), moved.begin(), moved.end());
+    }
+    reportSamples("Today motion: toggle, frames of the glide", toggles);
+    reportSamples("Today motion: priority, frames of the glide", priorities);
+}
+
+// The Daily list's motion over the store's dailies and checks: a reorder, a daily added and
+// deleted, frame by frame.
+void benchDailyMotion(ModelContext& context, const QDateTime& today) {
+    DailyView view;
+    view.resize(1180, 780);
+    const auto feed = [&] {
+        ShellState state;
+        state.today = today;
+        state.dailies = context.dailies();
+        state.checks = context.checks();
+        state.dailyOn = true;
+        view.setState(state, context);
+    };
+    feed();
+    view.show();
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    RowMotion* motion = view.list()->motion();
+    if (view.list()->count() < 2) {
+        std::printf("Daily motion: fewer than two dailies due\n");
+        return;
+    }
+    std::vector<double> reorders, adds, deletes;
+    for (int round = 0; round < 6; ++round) {
+        auto frames = motionFrames(
+            [&] {
+                reorderDailies(dueDailies(today, context.dailies()), context.dailies(),
+                               {view.list()->count() - 1}, 0);
+                feed();
+            },
+            motion, &view);
+        reorders.insert(reorders.end(), frames.begin(), frames.end());
+        frames = motionFrames(
+            [&] {
+                addDaily(QStringLiteral("Stretch"), context.dailies(), context, today);
+                feed();
+            },
+            motion, &view);
+        adds.insert(adds.end(), frames.begin(), frames.end());
+        frames = motionFrames(
+            [&] {
+                deleteDaily(context.dailies().back(), context.checks(), context);
+                feed();
+            },
+            motion, &view);
+        deletes.insert(deletes.end(), frames.begin(), frames.end());
+    }
+    reportSamples("Daily motion: reorder, frames of the glide", reorders);
+    reportSamples("Daily motion: add, frames of the fade", adds);
+    reportSamples("Daily motion: delete, frames of the fade", deletes);
+}
+
 // Every figure over a fresh store of the size, ending today.
 void benchSize(const bench::HistorySize& size, const QTemporaryDir& home) {
     bench::printSize(size);
@@ -205,6 +329,8 @@ void benchSize(const bench::HistorySize& size, const QTemporaryDir& home) {
     benchOverview(state, context);
     benchToday(context, today);
     benchWeek(context, today);
+    benchTodayMotion(context, today);
+    benchDailyMotion(context, today);
 }
 
 } // namespace

@@ -98,6 +98,7 @@ DailyView::DailyView(QWidget* parent)
     page->addWidget(column, 100);
     page->addStretch(1);
 
+    list_->setMotion(true); // rows glide when added, removed or reordered
     list_->installEventFilter(this);
     addField_->installEventFilter(this);
     connect(list_, &RowList::activated, this, [this](const QUuid& id) { editFirstSelected({id}); });
@@ -220,7 +221,7 @@ void DailyView::render(bool animated) {
         }
         rows.push_back({daily->id(), row});
     }
-    list_->setRows(rows);
+    list_->setRows(rows, animated);
 }
 
 DailyEditor* DailyView::editor() const {

@@ -1,6 +1,7 @@
 #include "views/insight/row_list.h"
 #include "look/focus_ring.h"
 #include "look/palette.h"
+#include "look/row_motion.h"
 #include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -23,6 +24,7 @@ RowList::RowList(SelectionMode mode, QWidget* parent)
     : QWidget(parent), mode_(mode), layout_(new QVBoxLayout(this)) {
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(0);
+    layout_->addStretch(1); // rows keep their height when the list is held taller
     setFocusPolicy(Qt::StrongFocus);
     // At least as tall as its rows, and taller where a row wraps (height for width).
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
@@ -49,10 +51,27 @@ QWidget* RowList::accessibleCurrentRow() const {
     return at < 0 ? nullptr : rowWidget(at);
 }
 
-void RowList::setRows(const std::vector<Row>& rows) {
+void RowList::setMotion(bool on) {
+    if (on == bool(motion_)) return;
+    if (on) {
+        motion_ = new RowMotion(this);
+        motion_->setFollowsHeight(true);
+    } else {
+        motion_->finish();
+        delete std::exchange(motion_, nullptr);
+    }
+}
+
+void RowList::setRows(const std::vector<Row>& rows, bool animated) {
+    RowMotion* motion = animated ? motion_ : nullptr;
+    if (motion) motion->remember(accessibleItems());
     QSet<QWidget*> kept;
     for (const Row& row : rows)
         kept.insert(row.widget);
+    // Pictures of the rows that go are taken while the layout is still as drawn.
+    if (motion)
+        for (const Row& old : rows_)
+            if (!kept.contains(old.widget)) motion->leave(old.widget);
     for (const Row& old : rows_) {
         layout_->removeWidget(old.widget);
         if (kept.contains(old.widget)) continue;
@@ -61,11 +80,13 @@ void RowList::setRows(const std::vector<Row>& rows) {
     }
     rows_ = rows;
     QSet<QUuid> shown;
+    std::vector<QWidget*> widgets;
     for (const Row& row : rows_) {
         row.widget->setParent(this);
-        layout_->addWidget(row.widget);
+        layout_->insertWidget(layout_->count() - 1, row.widget);
         row.widget->show();
         shown.insert(row.id);
+        widgets.push_back(row.widget);
     }
     // A drag in progress ends when the rows change under it.
     dragging_ = false;
@@ -75,6 +96,10 @@ void RowList::setRows(const std::vector<Row>& rows) {
     if (!shown.contains(anchor_)) anchor_ = QUuid();
     if (!shown.contains(cursor_)) cursor_ = QUuid();
     layout_->activate();
+    if (motion)
+        motion->play(widgets);
+    else if (motion_)
+        motion_->finish();
     updateGeometry();
     update();
     QAccessibleEvent reorder(this, QAccessible::ObjectReorder);

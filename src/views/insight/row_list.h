@@ -10,6 +10,8 @@ class QVBoxLayout;
 
 namespace quillet {
 
+class RowMotion;
+
 // A vertical list of row widgets keyed by record id: selection (one row or several), the arrow
 // keys, a drag that reorders rows, double click (or click) to open a row and context menus.
 // It changes no record: reordering, opening and menus are reported to the owner, which hands
@@ -28,8 +30,13 @@ public:
 
     // Shows these rows in this order and takes their widgets; widgets of earlier rows that are
     // not handed again are deleted. Ids no longer shown leave the selection. A row widget
-    // should ignore the mouse presses it does not use so that they reach the list.
-    void setRows(const std::vector<Row>& rows);
+    // should ignore the mouse presses it does not use so that they reach the list. With motion
+    // on and `animated`, rows glide to their new places and fade in and out.
+    void setRows(const std::vector<Row>& rows, bool animated = true);
+    // Lets the rows move when they change (off unless set); the list's height follows them.
+    void setMotion(bool on);
+    // The motion while it is on, else null.
+    RowMotion* motion() const { return motion_; }
     int count() const { return int(rows_.size()); }
     QUuid id(int index) const { return rows_[size_t(index)].id; }
     QWidget* rowWidget(int index) const { return rows_[size_t(index)].widget; }
@@ -94,6 +101,7 @@ private:
 
     SelectionMode mode_;
     QVBoxLayout* layout_;
+    RowMotion* motion_ = nullptr;
     std::vector<Row> rows_;
     QSet<QUuid> selection_;
     QUuid anchor_; // where shift-selection starts

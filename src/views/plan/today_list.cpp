@@ -1,8 +1,8 @@
 #include "views/plan/today_list.h"
-#include "look/fade_in.h"
 #include "look/focus_ring.h"
 #include "look/hint.h"
 #include "look/palette.h"
+#include "look/row_motion.h"
 #include "views/plan/task_row.h"
 #include <QAccessible>
 #include <QContextMenuEvent>
@@ -23,7 +23,6 @@ constexpr int rowSpacing = 2;
 constexpr int legendTop = 18;
 constexpr int legendBottom = 8;
 constexpr int legendSpacing = 14;
-constexpr int newRowFadeMs = 250;
 constexpr qreal focusRingRadius = 8;
 
 QLabel* sectionHeader(const QString& text) {
@@ -62,7 +61,7 @@ QWidget* keyLegend() {
 TodayList::TodayList(RowFactory makeRow, QWidget* parent)
     : QScrollArea(parent), makeRow_(std::move(makeRow)), content_(new QWidget),
       layout_(new QVBoxLayout(content_)), followUpsHeader_(sectionHeader("Follow-ups")),
-      doneHeader_(sectionHeader("Done")), legend_(keyLegend()) {
+      doneHeader_(sectionHeader("Done")), legend_(keyLegend()), motion_(new RowMotion(content_)) {
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -118,6 +117,7 @@ QWidget* TodayList::accessibleCurrentRow() const {
 }
 
 void TodayList::setParts(const TaskList& open, const TaskList& followUps, const TaskList& done) {
+    motion_->remember(laidOut_);
     std::unordered_map<const TodoTask*, TaskRow*> kept;
     std::vector<TaskRow*> order;
     std::vector<QWidget*> widgets;
@@ -133,7 +133,6 @@ void TodayList::setParts(const TaskList& open, const TaskList& followUps, const 
             } else {
                 row = makeRow_(task);
                 row->setParent(content_);
-                if (filled_) fadeIn(row, newRowFadeMs);
             }
             order.push_back(row);
             widgets.push_back(row);
@@ -147,14 +146,22 @@ void TodayList::setParts(const TaskList& open, const TaskList& followUps, const 
     widgets.push_back(legend_);
 
     for (auto& [task, row] : rowsByTask_) { // rows whose task left the list
+        motion_->leave(row);
         row->hide();
         row->deleteLater();
     }
     rowsByTask_ = std::move(kept);
     order_ = std::move(order);
-    filled_ = true;
+    const bool wasFilled = std::exchange(filled_, true);
     if (widgets != laidOut_) {
+        for (QWidget* header :
+             {static_cast<QWidget*>(followUpsHeader_), static_cast<QWidget*>(doneHeader_)})
+            if (std::find(widgets.begin(), widgets.end(), header) == widgets.end())
+                motion_->leave(header);
         relayout(widgets);
+        // Rows that moved glide from where they were, new ones fade in.
+        layout_->activate();
+        motion_->play(widgets, wasFilled);
         QAccessibleEvent reorder(this, QAccessible::ObjectReorder);
         QAccessible::updateAccessibility(&reorder);
     }

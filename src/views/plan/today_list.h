@@ -12,10 +12,12 @@ class QVBoxLayout;
 
 namespace quillet {
 
+class RowMotion;
 class TaskRow;
 
 // The Today list: the open rows, a "Follow-ups" and a "Done" section when they have rows, and
 // the key legend last. Rows are kept by record across updates, so a row's own state survives.
+// Rows that move, arrive or leave do so on the smooth spring, after the parts have changed.
 // It has a multiple selection of task ids (click, Ctrl-click, Shift-click, arrows, Shift-arrows,
 // select all); what the other keys, a double-click and the context menu do is its owner's.
 // A screen reader sees it as a list of its rows, headings and legend.
@@ -46,6 +48,8 @@ public:
     QWidget* legend() const { return legend_; }
     // The row the arrow keys move from, or null.
     TaskRow* currentRow() const;
+    // Moves rows to their new places and fades rows in and out when the parts change.
+    RowMotion* motion() const { return motion_; }
 
     std::vector<QWidget*> accessibleItems() const override { return laidOut_; }
     bool isAccessibleRowSelected(const QWidget* row) const override;
@@ -81,6 +85,7 @@ private:
     QLabel* followUpsHeader_;
     QLabel* doneHeader_;
     QWidget* legend_;
+    RowMotion* motion_;
     std::unordered_map<const TodoTask*, TaskRow*> rowsByTask_;
     std::vector<TaskRow*> order_;
     std::vector<QWidget*> laidOut_;
