@@ -2,7 +2,6 @@
 #include "look/focus_ring.h"
 #include "look/painting.h"
 #include "look/palette.h"
-#include "look/smooth_spring.h"
 #include "look/text_style.h"
 #include "model/calendar.h"
 #include "presentation/locale_text.h"
@@ -13,7 +12,6 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 #include <cmath>
 
 namespace quillet {
@@ -36,8 +34,14 @@ void setTextColor(QWidget* widget, const QColor& color) {
 } // namespace
 
 SwipeOutcome swipeOutcome(qreal width) {
-    if (width > ReviewCard::swipeThreshold) return SwipeOutcome::keep;
-    if (width < -ReviewCard::swipeThreshold) return SwipeOutcome::letGo;
+    switch (swipeEnd(width)) {
+    case SwipeEnd::right:
+        return SwipeOutcome::keep;
+    case SwipeEnd::left:
+        return SwipeOutcome::letGo;
+    case SwipeEnd::springBack:
+        break;
+    }
     return SwipeOutcome::springBack;
 }
 
@@ -54,7 +58,8 @@ ReviewCard::ReviewCard(TaskPtr task, int depth, const QString& position,
       onLetGo_(std::move(onLetGo)), origin_(plainLabel(this)), position_(plainLabel(this)),
       title_(plainLabel(this)), picker_(new PriorityPicker(priority, this)),
       letGo_(new QPushButton(QStringLiteral("Let go"), this)),
-      keep_(new QPushButton(QStringLiteral("Keep for this week"), this)) {
+      keep_(new QPushButton(QStringLiteral("Keep for this week"), this)),
+      swipe_(new SwipeSpring(this)) {
     // Only the rounded card is drawn; its corners stay see-through.
     setAttribute(Qt::WA_TranslucentBackground);
     setAutoFillBackground(false);
@@ -103,6 +108,10 @@ ReviewCard::ReviewCard(TaskPtr task, int depth, const QString& position,
     });
     connect(keep_, &QPushButton::clicked, this, [this] {
         if (onKeep_) onKeep_(this->priority());
+    });
+    connect(swipe_, &SwipeSpring::moved, this, [this](const QPointF& drag) {
+        drag_ = drag;
+        emit dragMoved();
     });
     Palette::follow(this, [this] { applyLook(); });
 }
@@ -154,23 +163,12 @@ QColor ReviewCard::hintColor() const {
     return drag_.x() > 0 ? Palette::accent() : Palette::inkSecondary();
 }
 
-void ReviewCard::setDrag(const QPointF& drag) {
-    if (drag == drag_) return;
-    drag_ = drag;
-    emit dragMoved();
-}
-
 void ReviewCard::dragChanged(const QPointF& translation) {
-    if (springBack_) {
-        springBack_->stop();
-        springBack_->deleteLater();
-        springBack_ = nullptr;
-    }
-    setDrag(translation);
+    swipe_->follow(translation);
 }
 
 void ReviewCard::dragEnded(const QPointF& translation) {
-    setDrag(translation);
+    swipe_->follow(translation);
     switch (swipeOutcome(translation.x())) {
     case SwipeOutcome::keep:
         // The card leaves from where it was released.
@@ -180,22 +178,9 @@ void ReviewCard::dragEnded(const QPointF& translation) {
         if (onLetGo_) onLetGo_();
         return;
     case SwipeOutcome::springBack:
-        break;
+        swipe_->springBack();
+        return;
     }
-    if (springBack_) springBack_->deleteLater();
-    springBack_ = new QVariantAnimation(this);
-    springBack_->setDuration(smoothSpringDuration);
-    springBack_->setEasingCurve(smoothSpringCurve());
-    springBack_->setStartValue(drag_);
-    springBack_->setEndValue(QPointF());
-    connect(springBack_, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& v) { setDrag(v.toPointF()); });
-    connect(springBack_, &QVariantAnimation::finished, this, [this] {
-        setDrag(QPointF());
-        springBack_->deleteLater();
-        springBack_ = nullptr;
-    });
-    springBack_->start();
 }
 
 void ReviewCard::paintEvent(QPaintEvent*) {

@@ -1,11 +1,11 @@
 #pragma once
+#include "look/swipe.h"
 #include "model/todo_task.h"
 #include <QWidget>
 #include <functional>
 
 class QLabel;
 class QPushButton;
-class QVariantAnimation;
 
 namespace quillet {
 
@@ -23,8 +23,8 @@ SwipeOutcome swipeOutcome(qreal width);
 class ReviewCard : public QWidget {
     Q_OBJECT
 public:
-    static constexpr qreal swipeThreshold = 120;
-    static constexpr qreal swipeMinimumDistance = 20;
+    static constexpr qreal swipeThreshold = quillet::swipeThreshold;
+    static constexpr qreal swipeMinimumDistance = quillet::swipeMinimumDistance;
     // The card is a rounded rectangle with this corner; its corners stay see-through.
     static constexpr qreal cornerRadius = 24;
 
@@ -66,7 +66,6 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    void setDrag(const QPointF& drag);
     void applyLook();
 
     TaskPtr task_;
@@ -80,7 +79,7 @@ private:
     PriorityPicker* picker_;
     QPushButton* letGo_;
     QPushButton* keep_;
-    QVariantAnimation* springBack_ = nullptr;
+    SwipeSpring* swipe_;
 };
 
 } // namespace quillet
