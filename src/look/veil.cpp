@@ -2,61 +2,123 @@
 #include <QEvent>
 #include <QPainter>
 #include <QVariantAnimation>
-#include <QWidget>
 
 namespace quillet {
 
 namespace {
 
-class Veil : public QWidget {
-public:
-    Veil(QWidget* over, const QColor& color) : QWidget(over), color_(color) {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setFocusPolicy(Qt::NoFocus);
-        setGeometry(over->rect());
-        over->installEventFilter(this);
-    }
-    void setCover(qreal cover) {
-        cover_ = cover;
-        update();
-    }
+bool onScreen(const QWidget* widget) {
+    return widget->isVisible() && !widget->window()->isMinimized();
+}
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == parent()) {
-            if (event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
-            // A child the widget raises later stays under the cover.
-            if (event->type() == QEvent::ChildAdded) raise();
+// The sibling that `widget` stacks right under, or null when it is on top.
+QWidget* siblingAbove(QWidget* widget) {
+    bool passed = false;
+    for (QObject* child : widget->parentWidget()->children()) {
+        if (child == widget) {
+            passed = true;
+            continue;
         }
-        return false;
+        auto* sibling = qobject_cast<QWidget*>(child);
+        if (passed && sibling && !sibling->isWindow()) return sibling;
     }
-    void paintEvent(QPaintEvent*) override {
-        QColor c = color_;
-        c.setAlphaF(float(cover_));
-        QPainter(this).fillRect(rect(), c);
-    }
-
-private:
-    QColor color_;
-    qreal cover_ = 1;
-};
+    return nullptr;
+}
 
 } // namespace
 
-void unveil(QWidget* widget, const QColor& color, int ms) {
-    auto* veil = new Veil(widget, color);
-    veil->raise();
-    veil->show();
-    auto* animation = new QVariantAnimation(veil);
-    // The widget's share of the mix, as fadeIn's opacity runs; the cover is what is left.
-    animation->setStartValue(0.0);
-    animation->setEndValue(1.0);
-    animation->setDuration(ms);
-    animation->setEasingCurve(QEasingCurve::OutCubic);
-    QObject::connect(animation, &QVariantAnimation::valueChanged, veil,
-                     [veil](const QVariant& v) { veil->setCover(1 - v.toDouble()); });
-    QObject::connect(animation, &QVariantAnimation::finished, veil, &QObject::deleteLater);
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
+Veil::Veil(QWidget* over, const QColor& color, qreal fromScale, qreal from, int ms)
+    : QWidget(over->parentWidget()), over_(over), color_(color), fromScale_(fromScale),
+      progress_(from), animation_(new QVariantAnimation(this)) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    // It paints every pixel: what lies under it is not drawn meanwhile.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::NoFocus);
+    setGeometry(over->geometry());
+    if (QWidget* above = siblingAbove(over))
+        stackUnder(above);
+    else
+        raise();
+    over->installEventFilter(this);
+    window()->installEventFilter(this);
+    connect(over, &QObject::destroyed, this, &QObject::deleteLater);
+
+    animation_->setStartValue(from);
+    animation_->setEndValue(1.0);
+    animation_->setDuration(std::max(1, int(ms * (1 - from))));
+    // As a fade of the widget's own opacity would run (critically damped, no overshoot).
+    animation_->setEasingCurve(QEasingCurve::OutCubic);
+    connect(animation_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& v) { setProgress(v.toReal()); });
+    connect(animation_, &QVariantAnimation::finished, this, &Veil::finish);
+    show();
+    animation_->start();
+}
+
+qreal Veil::scale() const {
+    return fromScale_ + (1 - fromScale_) * progress_;
+}
+
+void Veil::setProgress(qreal progress) {
+    progress_ = progress;
+    update();
+}
+
+void Veil::finish() {
+    // Gone at once: the widget beneath draws itself from the next frame on.
+    animation_->stop();
+    progress_ = 1;
+    hide();
+    deleteLater();
+}
+
+bool Veil::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == over_) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+            setGeometry(over_->geometry());
+            break;
+        case QEvent::Hide:
+            finish();
+            break;
+        default:
+            break;
+        }
+    } else if (watched == window()) {
+        if (event->type() == QEvent::Hide ||
+            (event->type() == QEvent::WindowStateChange && window()->isMinimized()))
+            finish();
+    }
+    return false;
+}
+
+void Veil::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), color_);
+    if (!over_ || progress_ <= 0) return;
+    // The live widget, drawn as it is now at its own size (text drawn at its size keeps its
+    // glyph cache), then scaled about the centre at the fade's opacity.
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(over_->size()) * ratio).toSize();
+    if (frame_.size() != pixels) {
+        frame_ = QPixmap(pixels);
+        frame_.setDevicePixelRatio(ratio);
+    }
+    frame_.fill(color_);
+    over_->render(&frame_, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QPointF centre = QRectF(rect()).center();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setOpacity(progress_);
+    painter.translate(centre);
+    painter.scale(scale(), scale());
+    painter.translate(-centre);
+    painter.drawPixmap(QPointF(0, 0), frame_);
+}
+
+Veil* unveil(QWidget* widget, const QColor& color, int ms, qreal fromScale, qreal from) {
+    if (!widget->parentWidget() || !onScreen(widget) || from >= 1) return nullptr;
+    return new Veil(widget, color, fromScale, std::max<qreal>(0, from), ms);
 }
 
 } // namespace quillet

@@ -22,6 +22,8 @@ namespace quillet {
 namespace {
 // The tab switch's cross-fade (spring response 0.25 s, critically damped).
 constexpr int pageFadeMs = 250;
+// A new page grows from just smaller than its place as it fades in.
+constexpr qreal pageStartScale = 0.99;
 // The quick-add panel's fade in and out (spring response 0.2 s).
 constexpr int panelFadeMs = 200;
 } // namespace
@@ -96,9 +98,13 @@ void WindowShell::setTab(Tab tab) {
     // The settings file is written once the new page is on screen: its flush to disk never holds
     // up the first frame.
     storeTabLater_->start();
+    // A page that replaces one still fading in carries on from how far that one had come, so
+    // the screen doesn't drop back to the bare background.
+    const qreal shownBefore = pageVeil_ ? pageVeil_->progress() : 0;
     showPage();
-    // The new page replaces the old one at once and fades in from the background.
-    unveil(page_, Palette::background(), pageFadeMs);
+    // The new page replaces the old one at once, fades in from the background and grows into
+    // place.
+    pageVeil_ = unveil(page_, Palette::background(), pageFadeMs, pageStartScale, shownBefore);
     updateDock();
     emit focusedValuesChanged();
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "shell/shell_action.h"
 #include "views/tab_page.h"
+#include <QPointer>
 #include <QWidget>
 #include <optional>
 
@@ -9,6 +10,7 @@ class QTimer;
 namespace quillet {
 class Dock;
 class Planner;
+class Veil;
 } // namespace quillet
 
 namespace quillet {
@@ -83,6 +85,7 @@ private:
     QWidget* quickAdd_ = nullptr;
     std::optional<QPoint> movePressedAt_; // where a press on the background went down (global)
     QTimer* storeTabLater_ = nullptr;
+    QPointer<Veil> pageVeil_; // over the page while it fades in
 };
 
 } // namespace quillet

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVariantAnimation>
 
 using namespace quillet;
 
@@ -185,29 +186,76 @@ private slots:
         QVERIFY(clamped.testAttribute(Qt::WA_TransparentForMouseEvents));
     }
 
-    // A page fading in takes clicks at once, shows the background first and its own pixels
-    // once the cover has gone.
-    void unveiledWidgetTakesClicksAndComesThrough() {
-        QWidget page;
-        page.resize(200, 100);
-        page.setAutoFillBackground(true);
-        QPalette p = page.palette();
+    // A page fading in takes clicks at once, shows the background first, then itself growing
+    // into place, and its own pixels once the cover has gone.
+    void unveiledWidgetTakesClicksGrowsInAndComesThrough() {
+        QWidget window;
+        window.resize(200, 100);
+        auto* page = new QWidget(&window);
+        page->setGeometry(window.rect());
+        page->setAutoFillBackground(true);
+        QPalette p = page->palette();
         p.setColor(QPalette::Window, Qt::red);
-        page.setPalette(p);
-        auto* button = new QPushButton(QStringLiteral("Go"), &page);
+        page->setPalette(p);
+        auto* button = new QPushButton(QStringLiteral("Go"), page);
         button->setGeometry(10, 10, 80, 30);
-        page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        auto* above = new QWidget(&window); // stays above the cover
+        above->setGeometry(150, 0, 50, 20);
+        above->setAutoFillBackground(true);
+        QPalette b = above->palette();
+        b.setColor(QPalette::Window, Qt::blue);
+        above->setPalette(b);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QImage plain = window.grab().toImage();
 
-        unveil(&page, Qt::white, 600);
-        QCOMPARE(page.grab().toImage().pixelColor(150, 80), QColor(Qt::white));
+        Veil* veil = unveil(page, Qt::white, 600, 0.5);
+        QVERIFY(veil);
+        QCOMPARE(window.grab().toImage().pixelColor(150, 80), QColor(Qt::white));
+        QCOMPARE(window.grab().toImage().pixelColor(160, 10), QColor(Qt::blue));
         QSignalSpy clicked(button, &QPushButton::clicked);
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(clicked.size(), 1);
+
+        // Half way the page is drawn smaller about its centre: its corner shows the colour, its
+        // middle a mix of red and white.
+        veil->animation()->setCurrentTime(veil->animation()->duration() / 2);
+        QVERIFY(veil->progress() > 0 && veil->progress() < 1);
+        QVERIFY(veil->scale() > 0.5 && veil->scale() < 1);
+        const QImage between = window.grab().toImage();
+        QCOMPARE(between.pixelColor(1, 98), QColor(Qt::white));
+        const QColor middle = between.pixelColor(100, 80);
+        QVERIFY(middle.red() == 255 && middle.green() > 0 && middle.green() < 255);
+
         // The cover follows the page's size while it lasts.
-        page.resize(300, 150);
-        QVERIFY(page.grab().toImage().pixelColor(290, 140).green() > 100); // red has none
-        QTRY_COMPARE(page.grab().toImage().pixelColor(290, 140), QColor(Qt::red));
+        window.resize(300, 150);
+        page->setGeometry(window.rect());
+        QCOMPARE(veil->geometry(), page->geometry());
+        veil->animation()->setCurrentTime(veil->animation()->duration());
+        QCOMPARE(veil->progress(), 1.0);
+        QVERIFY(test::waitUntil([&] { return !window.findChild<Veil*>(); }));
+        window.resize(200, 100);
+        page->setGeometry(window.rect());
+        QCOMPARE(window.grab().toImage(), plain);
+    }
+
+    void nothingIsUnveiledOffScreenAndACoverGoesWithItsWidget() {
+        QWidget window;
+        auto* page = new QWidget(&window);
+        QCOMPARE(unveil(page, Qt::white, 600), nullptr); // not on screen
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(unveil(&window, Qt::white, 600), nullptr); // nothing to stack beside
+        QPointer<Veil> veil = unveil(page, Qt::white, 600);
+        QVERIFY(veil);
+        page->hide(); // replaced: the cover goes at once, its animation with it
+        QVERIFY(!veil || !veil->isVisible());
+        QVERIFY(test::waitUntil([&] { return veil.isNull(); }));
+
+        page->show();
+        veil = unveil(page, Qt::white, 600);
+        window.showMinimized();
+        QVERIFY(!veil || !veil->isVisible());
     }
 };
 

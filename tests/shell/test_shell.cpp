@@ -1,6 +1,7 @@
 // The main window's shell: menu commands, tabs, planning actions, the root view's jobs and the
 // review sheet host.
 #include "look/sheet_layer.h"
+#include "look/veil.h"
 #include "model/calendar.h"
 #include "model/model_container.h"
 #include "model/settings.h"
@@ -151,6 +152,70 @@ private slots:
         QVERIFY(shell->page());
         QCOMPARE(shell->page()->parentWidget(), shell);
         QVERIFY(test::waitUntil([&] { return shell->findChildren<TabPage*>().size() == 1; }));
+    }
+
+    // The cover over the page while it comes in, if one is there.
+    static Veil* pageVeil(WindowShell* shell) {
+        for (Veil* veil : shell->findChildren<Veil*>())
+            if (veil->isVisible()) return veil;
+        return nullptr;
+    }
+
+    void aNewPageGrowsInAsItFadesAndEndsAsIfItHadNot() {
+        RootView root(context(), wednesday);
+        root.resize(1000, 700);
+        root.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&root));
+        WindowShell* shell = root.shell();
+        shell->setTab(Tab::week);
+        Veil* veil = pageVeil(shell);
+        QVERIFY(veil);
+        QCOMPARE(veil->geometry(), shell->page()->geometry());
+        veil->animation()->setCurrentTime(veil->animation()->duration() / 3);
+        QVERIFY(veil->scale() > 0.99 && veil->scale() < 1);
+        QVERIFY(veil->progress() > 0 && veil->progress() < 1);
+        const QImage between = shell->grab().toImage();
+        veil->animation()->setCurrentTime(veil->animation()->duration());
+        QVERIFY(test::waitUntil([&] { return !shell->findChild<Veil*>(); })); // no timer left
+        const QImage after = shell->grab().toImage();
+        QVERIFY(between != after);
+
+        // The same as a window that opened on the tab, where nothing moved.
+        root.hide();
+        Settings::shared().setTab(rawValue(Tab::week));
+        RootView still(context(), wednesday);
+        still.resize(1000, 700);
+        still.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&still));
+        QVERIFY(!still.shell()->findChild<Veil*>());
+        QCOMPARE(still.shell()->grab().toImage(), after);
+    }
+
+    void aTabChosenMidFadeCarriesOnFromThereAndNothingFadesOffScreen() {
+        RootView root(context(), wednesday);
+        root.resize(1000, 700);
+        root.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&root));
+        WindowShell* shell = root.shell();
+        shell->setTab(Tab::week);
+        QPointer<Veil> first = pageVeil(shell);
+        QVERIFY(first);
+        first->animation()->setCurrentTime(first->animation()->duration() / 2);
+        const qreal reached = first->progress();
+        shell->setTab(Tab::overview);
+        QVERIFY(!first || !first->isVisible()); // went with its page
+        Veil* next = pageVeil(shell);
+        QVERIFY(next && next != first);
+        QCOMPARE(next->progress(), reached);
+        QCOMPARE(next->geometry(), shell->page()->geometry());
+
+        root.showMinimized();
+        QCOMPARE(pageVeil(shell), nullptr);
+        shell->setTab(Tab::today);
+        QCOMPARE(pageVeil(shell), nullptr);
+        root.hide();
+        shell->setTab(Tab::week);
+        QCOMPARE(pageVeil(shell), nullptr);
     }
 
     void todayPageOpensQuickAddAndGetsTheKeysBackAfterIt() {
