@@ -6,21 +6,30 @@
 #include "bench_timing.h"
 #include "five_year_store.h"
 #include "look/row_motion.h"
+#include "look/sheet_host.h"
+#include "look/spring_value.h"
+#include "look/veil.h"
 #include "model/calendar.h"
 #include "model/daily_rules.h"
 #include "model/local_zone.h"
 #include "model/model_container.h"
 #include "presentation/planner.h"
+#include "shell/quick_add.h"
+#include "shell/root_view.h"
 #include "shell/window_shell.h"
 #include "views/insight/daily_view.h"
 #include "views/insight/overview_view.h"
 #include "views/insight/row_list.h"
 #include "views/plan/day_column.h"
+#include "views/plan/follow_up_sheet.h"
+#include "views/plan/priority_picker.h"
+#include "views/plan/task_editor.h"
 #include "views/plan/today_list.h"
 #include "views/plan/today_view.h"
 #include "views/plan/week_view.h"
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QVariantAnimation>
 #include <algorithm>
@@ -306,6 +315,135 @@ void benchDailyMotion(ModelContext& context, const QDateTime& today) {
     reportSamples("Daily motion: delete, frames of the fade", deletes);
 }
 
+// Frames of an animation: `frames` evenly spaced moments of `animation`, each set and then
+// drawn by `draw`, timed from setting the moment to the drawing done.
+template <typename Draw>
+std::vector<double> animationFrames(QVariantAnimation* animation, int frames, Draw&& draw) {
+    std::vector<double> ms;
+    QElapsedTimer timer;
+    for (int frame = 1; frame < frames; ++frame) {
+        if (animation->state() != QAbstractAnimation::Running) break;
+        timer.start();
+        animation->setCurrentTime(animation->duration() * frame / frames);
+        draw();
+        ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    return ms;
+}
+
+// Runs the event loop for `ms` of real time (pages finish what they make after their first
+// frames, fades in progress end).
+void settle(int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// A tab change's fade and growth: each frame draws the page, scaled, into the cover over it
+// (and the dock above), for each tab's page in a window over the planner.
+void benchTabFade(ModelContext& context, const QDateTime& today) {
+    Planner planner(context, today);
+    WindowShell shell(planner);
+    shell.resize(1180, 780);
+    shell.show();
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    const std::pair<Tab, const char*> tabs[] = {
+        {Tab::week, "Tab fade: a frame of the Week page"},
+        {Tab::overview, "Tab fade: a frame of the Overview"},
+        {Tab::today, "Tab fade: a frame of the Today page"}};
+    for (const auto& [tab, what] : tabs) {
+        std::vector<double> ms;
+        for (int round = 0; round < 5; ++round) {
+            shell.setTab(tab == Tab::today ? Tab::week : Tab::today);
+            shell.setTab(tab);
+            auto* veil = shell.findChild<Veil*>();
+            for (Veil* v : shell.findChildren<Veil*>())
+                if (v->isVisible()) veil = v;
+            if (!veil) {
+                std::printf("%s: no cover\n", what);
+                break;
+            }
+            // Held still while the page finishes what it makes after its first frame.
+            veil->animation()->pause();
+            settle(100);
+            veil->animation()->resume();
+            const auto frames = animationFrames(veil->animation(), 15, [&] { veil->repaint(); });
+            ms.insert(ms.end(), frames.begin(), frames.end());
+            veil->animation()->setCurrentTime(veil->animation()->duration());
+            QCoreApplication::processEvents();
+        }
+        if (!ms.empty()) reportSamples(what, ms);
+        // For comparison: the window drawing the page with no cover over it.
+        std::vector<double> plain;
+        QElapsedTimer timer;
+        for (int round = 0; round < 20; ++round) {
+            timer.start();
+            shell.page()->grab();
+            plain.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+        reportSamples("  the page drawn offscreen, no cover", plain);
+    }
+}
+
+// The quick-add panel over the Today page: a typed mark moves the selection from chip 5 to
+// chip 9; each frame draws the two chips that move.
+void benchChipFrames(ModelContext& context, const QDateTime& today) {
+    Planner planner(context, today);
+    WindowShell shell(planner);
+    shell.resize(1180, 780);
+    shell.show();
+    shell.newItem();
+    settle(400); // the panel's own fade in is over
+    auto* panel = qobject_cast<QuickAdd*>(shell.quickAddPanel());
+    if (!panel) return;
+    std::vector<double> ms;
+    for (int round = 0; round < 10; ++round) {
+        panel->titleField()->setText(QString());
+        for (int n = 1; n <= 10; ++n)
+            panel->chip(n)->selectionMotion()->jumpTo(n == 5 ? 1 : 0);
+        panel->titleField()->setText(QStringLiteral("Pay rent !9"));
+        PriorityChip* nine = panel->chip(9);
+        PriorityChip* five = panel->chip(5);
+        QVariantAnimation* other = five->selectionMotion()->animation();
+        const auto frames = animationFrames(nine->selectionMotion()->animation(), 12, [&] {
+            other->setCurrentTime(nine->selectionMotion()->animation()->currentTime());
+            nine->repaint();
+            five->repaint();
+        });
+        ms.insert(ms.end(), frames.begin(), frames.end());
+    }
+    reportSamples("Quick add: a frame of the chips' selection", ms);
+}
+
+// The task editor over the Today page: a new priority shifts the number's tint (and rolls it);
+// each frame draws the number.
+void benchPickerTint(ModelContext& context, const QDateTime& today) {
+    RootView root(context, today);
+    root.resize(1180, 780);
+    root.show();
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    const TaskList day = tasks(today, context.tasks());
+    SheetHost* host = SheetHost::of(root.shell());
+    if (day.empty() || !host) return;
+    auto* editor = new TaskEditor(day.front(), today, 1, context);
+    host->present(editor, editor->sheetSize());
+    settle(400);
+    PriorityPicker* picker = editor->priorityPicker();
+    std::vector<double> ms;
+    for (int round = 0; round < 10; ++round) {
+        picker->setPriority(picker->priority() == 9 ? 2 : 9);
+        const auto frames =
+            animationFrames(picker->tintMotion()->animation(), 20, [&] { picker->repaint(); });
+        ms.insert(ms.end(), frames.begin(), frames.end());
+        picker->tintMotion()->animation()->setCurrentTime(
+            picker->tintMotion()->animation()->duration());
+    }
+    reportSamples("Task editor: a frame of the priority's tint", ms);
+}
+
 // Every figure over a fresh store of the size, ending today.
 void benchSize(const bench::HistorySize& size, const QTemporaryDir& home) {
     bench::printSize(size);
@@ -331,6 +469,9 @@ void benchSize(const bench::HistorySize& size, const QTemporaryDir& home) {
     benchWeek(context, today);
     benchTodayMotion(context, today);
     benchDailyMotion(context, today);
+    benchTabFade(context, today);
+    benchChipFrames(context, today);
+    benchPickerTint(context, today);
 }
 
 } // namespace

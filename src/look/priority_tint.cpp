@@ -56,7 +56,11 @@ QColor mixPerceptual(const QColor& from, const QColor& to, double by) {
 }
 
 QColor priorityTint(qint64 priority) {
-    return mixPerceptual(Palette::inkSecondary(), Palette::accent(), double(priority - 1) / 9.0);
+    return priorityTintAt(double(priority));
+}
+
+QColor priorityTintAt(double priority) {
+    return mixPerceptual(Palette::inkSecondary(), Palette::accent(), (priority - 1) / 9.0);
 }
 
 } // namespace quillet

@@ -20,5 +20,8 @@ QColor mixPerceptual(const QColor& from, const QColor& to, double by);
 
 // The colour of a priority: the secondary ink at 1, the accent at 10, evenly between.
 QColor priorityTint(qint64 priority);
+// The same rule for a priority between two whole ones, for a tint on its way from one priority's
+// to another's: at a whole number it is that priority's tint.
+QColor priorityTintAt(double priority);
 
 } // namespace quillet

@@ -3,7 +3,6 @@
 #include "look/accessible_label.h"
 #include "look/hint.h"
 #include "look/palette.h"
-#include "look/priority_tint.h"
 #include "look/rolling_label.h"
 #include "look/tabular_digits.h"
 #include "model/calendar.h"
@@ -77,22 +76,6 @@ protected:
     }
 };
 
-QString chipStyle(int n, bool selected) {
-    const QColor tint = priorityTint(n);
-    QColor background = tint;
-    background.setAlphaF(0.08f);
-    const QString text = selected ? QStringLiteral("#ffffff") : tint.name();
-    const QString fill = selected ? Palette::accent().name()
-                                  : QStringLiteral("rgba(%1,%2,%3,%4)")
-                                        .arg(background.red())
-                                        .arg(background.green())
-                                        .arg(background.blue())
-                                        .arg(background.alphaF());
-    return QStringLiteral("QPushButton { color: %1; background: %2; border: none; "
-                          "border-radius: 7px; }")
-        .arg(text, fill);
-}
-
 } // namespace
 
 QuickAdd::QuickAdd(const QDateTime& today, int weekStart, bool defaultsToWeek, AddFunction onAdd,
@@ -105,6 +88,8 @@ QuickAdd::QuickAdd(const QDateTime& today, int weekStart, bool defaultsToWeek, A
     buildCard();
     Palette::follow(this, [this] {
         refreshChips();
+        for (PriorityChip* chip : chips_)
+            chip->update(); // they draw in the palette's colours
         update();
     });
     // The title field takes the focus shortly after the panel appears, unless the panel is
@@ -160,7 +145,7 @@ void QuickAdd::buildCard() {
     auto* chips = new QHBoxLayout;
     chips->setSpacing(4);
     for (int n = 1; n <= 10; ++n) {
-        auto* chip = new QPushButton(QString::number(n));
+        auto* chip = new PriorityChip(n);
         chip->setFixedSize(24, 24);
         chip->setFont(chipFont);
         chip->setFocusPolicy(Qt::NoFocus);
@@ -238,8 +223,8 @@ ParsedTitle QuickAdd::parsed() const {
 
 void QuickAdd::refreshChips() {
     const qint64 selected = parsed().priority;
-    for (int n = 1; n <= 10; ++n)
-        chips_[size_t(n - 1)]->setStyleSheet(chipStyle(n, n == selected));
+    for (PriorityChip* chip : chips_)
+        chip->setSelected(chip->priority() == selected);
 }
 
 void QuickAdd::submit() {

@@ -1,6 +1,7 @@
 #pragma once
 #include "look/rolling_label.h"
 #include "look/soft_shadow.h"
+#include "shell/priority_chip.h"
 #include "shell/quick_add_parse.h"
 #include <QDateTime>
 #include <QWidget>
@@ -10,7 +11,6 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 
 namespace quillet {
 
@@ -30,7 +30,7 @@ public:
     QLineEdit* titleField() const { return field_; }
     QComboBox* dayMenu() const { return dayMenu_; }
     QWidget* card() const { return card_; }
-    QPushButton* chip(int n) const { return chips_[size_t(n - 1)]; }
+    PriorityChip* chip(int n) const { return chips_[size_t(n - 1)]; }
     QLabel* counter() const { return counter_; }
 
     void submit();
@@ -66,7 +66,7 @@ private:
     QLineEdit* field_ = nullptr;
     QComboBox* dayMenu_ = nullptr;
     RollingLabel* counter_ = nullptr;
-    std::vector<QPushButton*> chips_;
+    std::vector<PriorityChip*> chips_;
     std::vector<std::optional<QDateTime>> dayValues_;
 };
 

@@ -1,4 +1,5 @@
 // The quick-add panel: parsing a typed title, its keys, chips, day menu and counter.
+#include "look/spring_value.h"
 #include "model/calendar.h"
 #include "model/model_container.h"
 #include "model/settings.h"
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QVariantAnimation>
 
 using namespace quillet;
 
@@ -148,7 +150,7 @@ private slots:
     void returnAddsAndKeepsPanelOpen() {
         auto p = panel(false, wednesday);
         QTest::keyClicks(p->titleField(), QStringLiteral("Pay rent !9"));
-        QVERIFY(p->chip(9)->styleSheet().contains(QStringLiteral("#ffffff")));
+        QVERIFY(p->chip(9)->isSelected() && !p->chip(5)->isSelected());
         QVERIFY(p->counter()->isHidden());
         QTest::keyClick(p->titleField(), Qt::Key_Return);
         QCOMPARE(added.size(), size_t(1));
@@ -199,6 +201,50 @@ private slots:
         QCOMPARE(p->parsed().priority, 3);
         QTest::keyClick(p->titleField(), Qt::Key_Escape);
         QCOMPARE(closed, 1);
+    }
+
+    void chipsMoveTheirSelectionAndEndAsIfStill() {
+        auto p = panel(false, wednesday);
+        QVERIFY(QTest::qWaitForWindowExposed(p.get()));
+        PriorityChip* nine = p->chip(9);
+        PriorityChip* five = p->chip(5);
+        QCOMPARE(five->selection(), 1.0); // the panel opens on 5 without motion
+        QCOMPARE(nine->selection(), 0.0);
+        const QImage nineStill = nine->grab().toImage();
+
+        QTest::keyClicks(p->titleField(), QStringLiteral("Pay rent !9"));
+        QVERIFY(nine->isSelected() && !five->isSelected());
+        const auto advance = [](PriorityChip* chip, int ms) {
+            chip->selectionMotion()->animation()->setCurrentTime(ms);
+        };
+        advance(nine, 30);
+        advance(five, 30);
+        const double nineAt = nine->selection();
+        QVERIFY2(nineAt > 0 && nineAt < 1, qPrintable(QString::number(nineAt)));
+        QVERIFY(five->selection() > 0 && five->selection() < 1);
+        const QImage between = nine->grab().toImage();
+        QVERIFY(between != nineStill);
+
+        // The mark taken away mid-way: chip 9 goes back from where it is.
+        QTest::keyClick(p->titleField(), Qt::Key_Backspace);
+        QVERIFY(!nine->isSelected() && five->isSelected());
+        advance(nine, 1);
+        QVERIFY(std::abs(nine->selection() - nineAt) < 0.05);
+        QTest::keyClicks(p->titleField(), QStringLiteral("9"));
+        for (PriorityChip* chip : {nine, five})
+            advance(chip, chip->selectionMotion()->animation()->duration());
+        QVERIFY(!nine->selectionMotion()->isMoving() && !five->selectionMotion()->isMoving());
+        QCOMPARE(nine->selection(), 1.0);
+        QCOMPARE(five->selection(), 0.0);
+        const QImage moved = nine->grab().toImage();
+        QVERIFY(moved != between);
+
+        // The same as a chip selected while the panel is hidden, where nothing moves.
+        p->hide();
+        nine->setSelected(false);
+        nine->setSelected(true);
+        QVERIFY(!nine->selectionMotion()->isMoving());
+        QCOMPARE(nine->grab().toImage(), moved);
     }
 
     void tabGoesRoundThePanelAndReturnAddsFromAnywhereInIt() {

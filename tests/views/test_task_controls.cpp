@@ -3,6 +3,7 @@
 #include "look/command_menu.h"
 #include "look/palette.h"
 #include "look/priority_tint.h"
+#include "look/spring_value.h"
 #include "model/calendar.h"
 #include "store_fixture.h"
 #include "test_support.h"
@@ -13,6 +14,7 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QVariantAnimation>
 
 using namespace quillet;
 
@@ -254,6 +256,35 @@ private slots:
         QCOMPARE(changes.size(), 6);
         QCOMPARE(PriorityPicker::priorityFromSlider(4.5), 5);
         QCOMPARE(PriorityPicker::priorityFromSlider(4.49), 4);
+    }
+
+    void pickerTintShiftsToTheNewPriorityAndEndsOnItsOwn() {
+        PriorityPicker picker(2);
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        QCOMPARE(picker.numberTint(), priorityTint(2));
+        SpringValue* tint = picker.tintMotion();
+        picker.setPriority(9);
+        QVERIFY(tint->isMoving());
+        tint->animation()->setCurrentTime(80);
+        const double between = tint->value();
+        QVERIFY2(between > 2 && between < 9, qPrintable(QString::number(between)));
+        QCOMPARE(picker.numberTint(), priorityTintAt(between));
+        QVERIFY(picker.numberTint() != priorityTint(2) && picker.numberTint() != priorityTint(9));
+
+        // Another value mid-way shifts on from the colour shown.
+        picker.setPriority(4);
+        tint->animation()->setCurrentTime(1);
+        QVERIFY(std::abs(tint->value() - between) < 0.1);
+        tint->animation()->setCurrentTime(tint->animation()->duration());
+        QVERIFY(!tint->isMoving());
+
+        // It ends on the colour a picker shows that never moved.
+        PriorityPicker still(2);
+        still.setPriority(4);
+        QVERIFY(!still.tintMotion()->isMoving()); // off screen nothing moves
+        QCOMPARE(picker.numberTint(), still.numberTint());
+        QCOMPARE(picker.numberTint(), priorityTint(4));
     }
 };
 

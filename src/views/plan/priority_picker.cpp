@@ -3,6 +3,7 @@
 #include "look/palette.h"
 #include "look/priority_tint.h"
 #include "look/rolling_label.h"
+#include "look/spring_value.h"
 #include "look/tabular_digits.h"
 #include "look/text_style.h"
 #include <QHBoxLayout>
@@ -12,9 +13,16 @@
 
 namespace quillet {
 
+namespace {
+// The number's roll and tint shift (spring response 0.5 s, damping fraction 0.85).
+constexpr double numberResponse = 0.5;
+constexpr double numberDamping = 0.85;
+} // namespace
+
 PriorityPicker::PriorityPicker(int priority, QWidget* parent)
     : QWidget(parent), priority_(priority), label_(new QLabel(QStringLiteral("Priority"), this)),
-      slider_(new QSlider(Qt::Horizontal, this)), number_(new RollingLabel(QString(), this)) {
+      slider_(new QSlider(Qt::Horizontal, this)), number_(new RollingLabel(QString(), this)),
+      tint_(new SpringValue(number_, numberResponse, numberDamping, priority)) {
     label_->setTextFormat(Qt::PlainText);
     label_->setFont(textFont(TextStyle::subheadline));
     slider_->setRange(1, 10);
@@ -27,6 +35,8 @@ PriorityPicker::PriorityPicker(int priority, QWidget* parent)
     number_->setFixedWidth(28);
     number_->setAlignment(Qt::AlignCenter);
     hideFromAccessibility(number_); // the slider speaks for the value
+    // The tint shifts from one priority's to the next along the way between them.
+    connect(tint_, &SpringValue::valueChanged, this, &PriorityPicker::paintTint);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -45,6 +55,7 @@ PriorityPicker::PriorityPicker(int priority, QWidget* parent)
         s.setColor(QPalette::Highlight, Palette::accent());
         slider_->setPalette(s);
         showPriority();
+        paintTint(); // the colours behind the tint changed
     });
 }
 
@@ -70,8 +81,18 @@ void PriorityPicker::showPriority() {
     }
     slider_->setAccessibleDescription(QString::number(priority_) + QStringLiteral(" of 10"));
     number_->setText(numberText());
+    tint_->moveTo(priority_);
+}
+
+QColor PriorityPicker::numberTint() const {
+    return number_->palette().color(QPalette::WindowText);
+}
+
+void PriorityPicker::paintTint() {
     QPalette p = number_->palette();
-    p.setColor(QPalette::WindowText, priorityTint(priority_));
+    // At rest the tint is exactly the priority's.
+    p.setColor(QPalette::WindowText,
+               tint_->isMoving() ? priorityTintAt(tint_->value()) : priorityTint(priority_));
     number_->setPalette(p);
 }
 

@@ -7,6 +7,7 @@ class QSlider;
 namespace quillet {
 
 class RollingLabel;
+class SpringValue;
 
 // The "Priority" row: a label, a slider over 1 … 10 and the number in the priority's tint. It
 // edits the priority its owner binds to it: priorityChanged reports every new value, whether
@@ -22,6 +23,10 @@ public:
     QSlider* slider() const { return slider_; }
     QLabel* label() const { return label_; }
     QString numberText() const;
+    // The colour the number is drawn in now: the priority's tint, or one on its way to it.
+    QColor numberTint() const;
+    // The motion of the number's tint.
+    SpringValue* tintMotion() const { return tint_; }
 
     // The value a slider position stands for: the nearest whole number, halves away from zero.
     static int priorityFromSlider(double value);
@@ -31,11 +36,13 @@ signals:
 
 private:
     void showPriority();
+    void paintTint();
 
     int priority_;
     QLabel* label_;
     QSlider* slider_;
     RollingLabel* number_;
+    SpringValue* tint_;
 };
 
 } // namespace quillet
