@@ -5,7 +5,8 @@
 // stopped while both go on. Prints the operations made, records lost, duplicated and
 // resurrected, the conflict files Syncthing made (goal 0 for all four), and how long a change
 // took to reach the other store (median and maximum). Needs syncthing; not run in CI:
-//   syncthing_soak_bench [--seconds 300] [--offline-seconds 120] [--seed N]
+//   syncthing_soak_bench [--seconds 300] [--offline-seconds 120] [--seed N] [--keep]
+//                        [--snapshot-every FILES] [--pace MS]
 #include "bench_timing.h"
 #include "model/local_zone.h"
 #include "model/store_toggles.h"
@@ -158,6 +159,7 @@ struct Probe {
     enum Kind { added, deleted, priority } kind = added;
     qint64 priorityValue = 0;
     QElapsedTimer since;
+    int minute = 0;
 };
 
 } // namespace
@@ -167,16 +169,25 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     int seconds = 300, offlineSeconds = 120;
     quint32 seed = QRandomGenerator::global()->generate();
+    int snapshotEvery = 0; // the program's own when 0
+    int paceMs = 150;      // between two changes, each made on the other side
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--seconds")) seconds = args[i + 1].toInt();
         if (args[i] == QLatin1String("--offline-seconds")) offlineSeconds = args[i + 1].toInt();
         if (args[i] == QLatin1String("--seed")) seed = args[i + 1].toUInt();
+        if (args[i] == QLatin1String("--snapshot-every")) snapshotEvery = args[i + 1].toInt();
+        if (args[i] == QLatin1String("--pace")) paceMs = args[i + 1].toInt();
     }
-    std::printf("syncthing soak: %d s both online, then %d s with b's Syncthing stopped; seed %u\n",
-                seconds, offlineSeconds, seed);
+    std::printf("syncthing soak: %d s both online, then %d s with b's Syncthing stopped; a change "
+                "every %d ms; seed %u\n",
+                seconds, offlineSeconds, paceMs, seed);
     QRandomGenerator random(seed);
     QTemporaryDir root;
+    if (args.contains(QLatin1String("--keep"))) {
+        root.setAutoRemove(false);
+        std::printf("keeping %s (Syncthing's logs, both folders)\n", qPrintable(root.path()));
+    }
     Instance st[2];
     st[0].prepare(root.path(), QStringLiteral("a"));
     st[1].prepare(root.path(), QStringLiteral("b"));
@@ -193,12 +204,16 @@ int main(int argc, char** argv) {
     for (int side = 0; side < 2; ++side)
         stores[side] = makeContainer(root.filePath(side ? "b/Fernly.store" : "a/Fernly.store"),
                                      true, st[side].folder);
+    if (snapshotEvery > 0)
+        for (auto& store : stores)
+            mirrorOf(*store)->setSnapshotEvery(snapshotEvery);
 
     std::set<QUuid> alive, deleted;
     std::map<QUuid, qint64> touched;
     std::map<QString, int> done;
     std::vector<Probe> probes;
     std::vector<double> latencies;
+    std::vector<int> latencyMinutes; // the minute of the soak each timed change was made in
     int counter = 0;
     auto context = [&](int side) -> ModelContext& { return stores[side]->mainContext(); };
     auto find = [&](int side, const QUuid& id) -> TaskPtr {
@@ -216,6 +231,7 @@ int main(int argc, char** argv) {
                                      : there && there->priority() == it->priorityValue;
             if (arrived) {
                 latencies.push_back(double(it->since.elapsed()) / 1000.0);
+                latencyMinutes.push_back(it->minute);
                 it = probes.erase(it);
             } else if (it->since.elapsed() > 600000) {
                 it = probes.erase(it);
@@ -226,6 +242,7 @@ int main(int argc, char** argv) {
     });
     checker.start(50);
 
+    QElapsedTimer soakClock;
     auto step = [&](int side) {
         ModelContext& here = context(side);
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
@@ -271,15 +288,17 @@ int main(int argc, char** argv) {
                                     [&](const Probe& p) { return p.id == probe.id; }),
                      probes.end());
         probe.since.start();
+        probe.minute = int(soakClock.elapsed() / 60000);
         probes.push_back(std::move(probe));
     };
 
     QElapsedTimer clock;
     clock.start();
+    soakClock.start();
     int turn = 0;
     while (clock.elapsed() < qint64(seconds) * 1000) {
         step(turn++ % 2);
-        wait(150);
+        wait(paceMs);
     }
     const size_t onlineSamples = latencies.size();
     if (offlineSeconds > 0) {
@@ -288,7 +307,7 @@ int main(int argc, char** argv) {
         clock.restart();
         while (clock.elapsed() < qint64(offlineSeconds) * 1000) {
             step(turn++ % 2);
-            wait(150);
+            wait(paceMs);
         }
         probes.clear();
         st[1].start();
@@ -343,6 +362,13 @@ int main(int argc, char** argv) {
                     online.empty() ? 0.0 : bench::median(online),
                     online.empty() ? 0.0 : *std::max_element(online.begin(), online.end()),
                     online.size());
+        std::map<int, std::vector<double>> byMinute;
+        for (size_t i = 0; i < onlineSamples; ++i)
+            byMinute[latencyMinutes[i]].push_back(latencies[i]);
+        for (auto& [minute, values] : byMinute)
+            std::printf("  changes made in minute %d: median %.2f s, max %.2f s (%zu)\n",
+                        minute + 1, bench::median(values),
+                        *std::max_element(values.begin(), values.end()), values.size());
     }
     stores[0].reset();
     stores[1].reset();

@@ -163,6 +163,10 @@ void CloudMirror::setSnapshotEvery(int files) {
     if (sender_) sender_->setSnapshotEvery(files);
 }
 
+void CloudMirror::setFileGap(int ms) {
+    if (sender_) sender_->setFileGap(ms);
+}
+
 QString CloudMirror::nameOf(const Record& record) const {
     if (record.persistentId() == 0) return {};
     try {

@@ -77,6 +77,8 @@ public:
     void setSliceSize(int rows);
     // After how many change files this device replaces its files by one snapshot.
     void setSnapshotEvery(int files);
+    // The least time between two of this device's change files (see MirrorSender).
+    void setFileGap(int ms);
 
 signals:
     // A damaged file in the sync folder (this device's own, or an earlier build's mirror) was

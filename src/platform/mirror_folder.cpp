@@ -44,6 +44,37 @@ bool flush(const QString& path) {
     return ok;
 }
 
+// Writes all of `bytes` to `fd` and flushes it to the disk; the error's text, or empty.
+QString writeAndFlush(int fd, const QByteArray& bytes) {
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, size_t(left));
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return written < 0 ? errnoText() : QStringLiteral("nothing written");
+        data += written;
+        left -= written;
+    }
+    return ::fsync(fd) == 0 ? QString() : errnoText();
+}
+
+// Writes `bytes` into a file of `folder` that has no name until it is whole and on disk, then
+// links it in as `target`. No temporary name ever shows in the folder: a sync tool watching it
+// would track each one, and since it holds removals back for a while, a stream of them makes
+// it hold back the folder's real files too. False where the file system has no unnamed files
+// or the link fails (`target` exists, no /proc); nothing is left behind then.
+bool linkWhole(const QString& folder, const QString& target, const QByteArray& bytes) {
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    const bool ok = writeAndFlush(fd, bytes).isEmpty() &&
+                    ::linkat(AT_FDCWD, self.constData(), AT_FDCWD,
+                             QFile::encodeName(target).constData(), AT_SYMLINK_FOLLOW) == 0;
+    ::close(fd);
+    return ok;
+}
+
 } // namespace
 
 QString deviceFolderName(const QString& device) {
@@ -165,36 +196,26 @@ ReadResult readFile(const QString& path, const QString& device, const FileName& 
 void writeWhole(const QString& folder, const QString& name, const QByteArray& bytes) {
     if (!QDir().mkpath(folder))
         throw StoreError(QStringLiteral("Can't make the folder %1.").arg(folder));
-    const QString temporary = QDir(folder).filePath(
-        QLatin1String(leftoverPrefix) +
-        QString::number(QRandomGenerator::global()->generate64(), 16) + QStringLiteral(".tmp"));
-    const QByteArray encoded = QFile::encodeName(temporary);
-    const int fd = ::open(encoded.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) throw StoreError(QStringLiteral("Can't write %1: %2").arg(temporary, errnoText()));
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    bool ok = true;
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) {
-            ok = false;
-            break;
-        }
-        data += written;
-        left -= written;
-    }
-    const QString failure = ok ? QString() : errnoText();
-    ok = ok && ::fsync(fd) == 0;
-    const QString syncFailure = ok || !failure.isEmpty() ? failure : errnoText();
-    ::close(fd);
     const QString target = QDir(folder).filePath(name);
-    if (!ok || ::rename(encoded.constData(), QFile::encodeName(target).constData()) != 0) {
-        const QString why = ok ? errnoText() : syncFailure;
-        ::unlink(encoded.constData());
-        throw StoreError(QStringLiteral("Can't write %1: %2").arg(target, why));
+    if (!linkWhole(folder, target, bytes)) {
+        const QString temporary = QDir(folder).filePath(
+            QLatin1String(leftoverPrefix) +
+            QString::number(QRandomGenerator::global()->generate64(), 16) + QStringLiteral(".tmp"));
+        const QByteArray encoded = QFile::encodeName(temporary);
+        const int fd = ::open(encoded.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0)
+            throw StoreError(QStringLiteral("Can't write %1: %2").arg(temporary, errnoText()));
+        QString failure = writeAndFlush(fd, bytes);
+        ::close(fd);
+        if (failure.isEmpty() &&
+            ::rename(encoded.constData(), QFile::encodeName(target).constData()) != 0)
+            failure = errnoText();
+        if (!failure.isEmpty()) {
+            ::unlink(encoded.constData());
+            throw StoreError(QStringLiteral("Can't write %1: %2").arg(target, failure));
+        }
     }
-    flush(folder); // the rename itself reaches the disk
+    flush(folder); // the new name itself reaches the disk
 }
 
 void removeLeftovers(const QString& folder) {

@@ -73,7 +73,8 @@ enum class ReadResult { ok, unreadable, invalid };
 ReadResult readFile(const QString& path, const QString& device, const FileName& file,
                     ChangeFile& out);
 
-// Writes `bytes` as the file `name` in `folder` (created when missing), whole: a hidden
+// Writes `bytes` as the file `name` in `folder` (created when missing), whole: an unnamed file
+// there, flushed, then linked in under its name; where the file system can't, a hidden
 // temporary file there, flushed, then renamed into place. Throws StoreError.
 void writeWhole(const QString& folder, const QString& name, const QByteArray& bytes);
 // Removes the hidden temporary files a write cut short left in `folder`.

@@ -136,6 +136,12 @@ void MirrorSender::run() {
             busy_ = false;
             wake_.wait(lock, [this] { return stop_ || work_.any(); });
             if (stop_) return;
+            const qint64 gap =
+                work_.send && lastFile_.isValid() ? fileGapMs_ - lastFile_.elapsed() : 0;
+            if (gap > 0) {
+                wake_.wait_for(lock, std::chrono::milliseconds(gap), [this] { return stop_; });
+                if (stop_) return;
+            }
             work = std::move(work_);
             work_ = Work{};
             busy_ = true;
@@ -199,6 +205,7 @@ void MirrorSender::doSend(Database& db) {
     while (!stopping_) {
         const SentSlice slice = sendSlice(db, folder_, device_, after, sliceSize_);
         if (slice.progress) {
+            lastFile_.start();
             noteWritten(folder_ + QLatin1Char('/') +
                         mirror_folder::fileName({lastOwnSeq(db), false}));
             giveWay(slice.held);
@@ -288,6 +295,7 @@ void MirrorSender::writeSnapshot(Database& db, bool fresh) {
     const QString name = mirror_folder::fileName(file);
     mirror_folder::writeWhole(folder_, name, mirror_folder::encodeFile(device_, file, lines));
     noteWritten(folder_ + QLatin1Char('/') + name);
+    lastFile_.start();
     for (size_t next = 0; next < waiting.size() || next == 0;) {
         QElapsedTimer held;
         held.start();

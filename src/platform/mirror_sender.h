@@ -64,6 +64,11 @@ public:
     void setSliceSize(int rows) { sliceSize_ = rows; }
     // After how many change files a snapshot replaces them (100 unless set).
     void setSnapshotEvery(int files) { snapshotEvery_ = files; }
+    // How long at least lies between two change files (1000 ms unless set): saves that come
+    // faster go out together in the next. A sync tool watching the folder then meets a few new
+    // files rather than a stream of them, which it would hold back (for up to a minute) as a
+    // folder that keeps changing.
+    void setFileGap(int ms) { fileGapMs_ = ms; }
 
 private:
     struct Work {
@@ -90,6 +95,8 @@ private:
     Hooks hooks_;
     std::atomic<int> sliceSize_ = 200;
     std::atomic<int> snapshotEvery_ = 100;
+    std::atomic<int> fileGapMs_ = 1000;
+    QElapsedTimer lastFile_; // since this thread last wrote a file
     // When the last comparison began (ms since 1970 UTC): the next one that looks only at
     // recent changes starts from a little before it.
     qint64 comparedFrom_ = 0;

@@ -4,6 +4,8 @@
 #include "platform/mirror_ledger.h"
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using namespace quillet;
 
@@ -107,8 +109,71 @@ class MirrorFolderTest : public QObject, public test::MirrorDevices {
         }
     }
 
+    // The names that came into being in `folder` (created or moved in) while `write` ran, as
+    // a sync tool watching it hears them.
+    static QStringList namesSeenWhile(const QString& folder, const std::function<void()>& write) {
+        const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        inotify_add_watch(fd, QFile::encodeName(folder).constData(), IN_CREATE | IN_MOVED_TO);
+        write();
+        QStringList names;
+        alignas(inotify_event) char buffer[8192];
+        for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;)
+            for (char* at = buffer; at < buffer + got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if (event->len) names << QFile::decodeName(event->name);
+                at += sizeof(inotify_event) + event->len;
+            }
+        ::close(fd);
+        return names;
+    }
+
 private slots:
     void init() { setUpDevices(); }
+
+    // A file comes into the folder whole under its own name: a watching sync tool never meets
+    // a temporary one (it would track each and hold the folder back while they keep coming).
+    // An existing name is still replaced whole.
+    void fileAppearsWholeUnderItsOwnNameOnly() {
+        const QString folder = dir->filePath(QStringLiteral("own"));
+        QVERIFY(QDir().mkpath(folder));
+        const QByteArray first = changeFile(newDevice(), 1, {});
+        QStringList seen = namesSeenWhile(folder, [&] {
+            mirror_folder::writeWhole(folder, QStringLiteral("0000000000000001.changes"), first);
+        });
+        QCOMPARE(seen, QStringList{QStringLiteral("0000000000000001.changes")});
+        QCOMPARE(bytes(folder + "/0000000000000001.changes"), first);
+
+        const QByteArray again = changeFile(newDevice(), 1, {});
+        mirror_folder::writeWhole(folder, QStringLiteral("0000000000000001.changes"), again);
+        QCOMPARE(bytes(folder + "/0000000000000001.changes"), again);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("0000000000000001.changes")});
+    }
+
+    // Saves that come faster than the least gap between files go out together in the next
+    // file, nothing left behind: the last of them leaves with the device when it closes.
+    void savesInABurstGoOutTogether() {
+        auto a = open("a");
+        auto b = open("b");
+        mirrorOf(*a)->setFileGap(60000);
+        auto first = std::make_shared<TodoTask>(QStringLiteral("First"));
+        a->mainContext().insert(first);
+        a->mainContext().save();
+        QVERIFY(doneSending(*a));
+        const QString own = mirrorOf(*a)->deviceFolder();
+        const auto filesOf = [&] { return mirror_folder::listFiles(own).size(); };
+        const size_t before = filesOf();
+        for (const char* title : {"Second", "Third"}) {
+            a->mainContext().insert(std::make_shared<TodoTask>(QString::fromLatin1(title)));
+            a->mainContext().save();
+        }
+        QTest::qWait(200);
+        QCOMPARE(filesOf(), before); // held for the gap
+        QVERIFY(mirrorOf(*a)->isSending());
+        a.reset();
+        QCOMPARE(filesOf(), before + 1);
+        QVERIFY(test::waitUntil([&] { return b->mainContext().tasks().size() == 3; }));
+    }
 
     // Each cut of a file (a sync tool still copying it) and each header that doesn't match its
     // name is refused whole, never taken in part.
