@@ -4,6 +4,7 @@
 #include "look/page_header.h"
 #include "look/sheet_host.h"
 #include "look/palette.h"
+#include "look/rolling_label.h"
 #include "look/spring_motion.h"
 #include "look/symbol.h"
 #include "model/calendar.h"
@@ -23,6 +24,7 @@
 #include <QScrollBar>
 #include <QSpontaneKeyEvent>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 #include <QWheelEvent>
 
 using namespace quillet;
@@ -441,6 +443,57 @@ private slots:
         QVERIFY(!spread->isMoving());
         QCOMPARE(spread->presence(), 1.0);
         QVERIFY(!spread->isHidden());
+    }
+
+    void columnCountsRollFromTheCountBefore() {
+        const QDateTime wednesday = day("2026-03-04");
+        auto a = add("a", 5, wednesday), b = add("b", 5, wednesday);
+        WeekView view;
+        view.resize(1000, 700);
+        view.setState(state(wednesday), context());
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCOMPARE(view.columns()[3]->countText(), QStringLiteral("0/2"));
+        QVERIFY(!view.columns()[3]->countLabel()->isRolling());
+
+        a->toggle(wednesday.addSecs(3600));
+        view.setState(state(wednesday), context());
+        DayColumn* today = view.columns()[3];
+        RollingLabel* count = today->countLabel();
+        QCOMPARE(today->countText(), QStringLiteral("1/2")); // the count itself never waits
+        QVERIFY(count->isRolling());
+        auto* roll = count->findChild<QVariantAnimation*>();
+        roll->setCurrentTime(150);
+        QVERIFY(count->rollProgress() > 0 && count->rollProgress() < 1);
+        const QImage between = count->grab().toImage();
+
+        // Another change mid-roll rolls on from the count that was arriving.
+        b->toggle(wednesday.addSecs(3700));
+        view.setState(state(wednesday), context());
+        count = view.columns()[3]->countLabel();
+        QCOMPARE(count->text(), QStringLiteral("2/2"));
+        QCOMPARE(rollingParts(QStringLiteral("1/2"), count->text()).incoming, QStringLiteral("2"));
+        QVERIFY(count->isRolling());
+        roll = count->findChild<QVariantAnimation*>();
+        roll->setCurrentTime(roll->duration());
+        QVERIFY(!count->isRolling());
+        const QImage after = count->grab().toImage();
+        QVERIFY(after != between);
+
+        // At rest it is drawn as the count of a board that never changed.
+        WeekView still;
+        still.resize(1000, 700);
+        still.setState(state(wednesday), context());
+        still.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&still));
+        QCOMPARE(after, still.columns()[3]->countLabel()->grab().toImage());
+
+        // Off screen nothing rolls.
+        view.hide();
+        a->toggle(wednesday.addSecs(3800));
+        view.setState(state(wednesday), context());
+        QCOMPARE(view.columns()[3]->countText(), QStringLiteral("1/2"));
+        QVERIFY(!view.columns()[3]->countLabel()->isRolling());
     }
 
     void sheetOverTheBoardClearsACardsHover() {

@@ -1,5 +1,6 @@
 #include "views/plan/day_column.h"
 #include "look/palette.h"
+#include "look/rolling_label.h"
 #include "look/tabular_digits.h"
 #include "look/text_style.h"
 #include "presentation/locale_text.h"
@@ -179,6 +180,14 @@ QString DayColumn::countText() const {
     return count_ ? count_->text() : QString();
 }
 
+void DayColumn::rollCountFrom(const QString& before) {
+    if (!count_ || before.isEmpty()) return;
+    const QString now = count_->text();
+    // The label shows the count before, then rolls to its own (at once off screen).
+    count_->QLabel::setText(before);
+    count_->setText(now);
+}
+
 QString DayColumn::emptyText() const {
     return empty_ ? empty_->text() : QString();
 }
@@ -229,7 +238,8 @@ QWidget* DayColumn::makeHeader(const TaskList& tasks) {
     row->addStretch(1);
     const QString count = columnCountText(day_, tasks);
     if (!count.isEmpty()) {
-        count_ = label(count, tabular(textFont(TextStyle::subheadline, QFont::Medium)), header);
+        count_ = new RollingLabel(count, header);
+        count_->setFont(tabular(textFont(TextStyle::subheadline, QFont::Medium)));
         Palette::follow(count_, [this] { setColor(count_, Palette::inkSecondary()); });
         row->addWidget(count_, 0, Qt::AlignVCenter);
     }

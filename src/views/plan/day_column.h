@@ -11,6 +11,8 @@ class QVBoxLayout;
 
 namespace quillet {
 
+class RollingLabel;
+
 // One column of the week board: Unplanned (no day) or a work day. Shows its header, its cards
 // or the empty box, and takes drops of task id texts.
 class DayColumn : public QWidget {
@@ -27,6 +29,10 @@ public:
     bool isTargeted() const { return targeted_; }
     // The count shown in the header; empty when there is none.
     QString countText() const;
+    // Rolls the count up from `before`, the count an earlier column of this day showed; nothing
+    // when either is empty.
+    void rollCountFrom(const QString& before);
+    RollingLabel* countLabel() const { return count_; }
     // The empty box's text, or empty while the column has cards.
     QString emptyText() const;
     std::vector<TaskCard*> cards() const;
@@ -68,7 +74,7 @@ private:
     TaskCard::Actions actions_;
     QVBoxLayout* stack_ = nullptr;
     QScrollArea* scroll_ = nullptr;
-    QLabel* count_ = nullptr;
+    RollingLabel* count_ = nullptr;
     QLabel* empty_ = nullptr;
     std::vector<TaskCard*> cards_;
     bool targeted_ = false;

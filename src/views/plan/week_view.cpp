@@ -132,22 +132,37 @@ void WeekView::render() {
         row_->setSpacing(int(boardColumnGap));
         board_->setWidget(content_);
     }
-    // Only the columns whose cards changed are made again.
+    // Only the columns whose cards changed are made again; a count carries on from the one the
+    // column of its day showed.
+    std::vector<std::pair<DayColumn*, QString>> made;
     for (size_t i = 0; i < wanted.size(); ++i) {
         const auto& [day, list] = wanted[i];
         if (i < columns_.size() && columns_[i]->shows(day, state.today, list)) continue;
         auto* fresh = new DayColumn(day, state.today, list, allTasks, actions);
         if (i < columns_.size()) {
-            delete row_->replaceWidget(columns_[i], fresh);
-            columns_[i]->hide();
-            columns_[i]->deleteLater();
+            DayColumn* old = columns_[i];
+            const bool sameDay = old->day().has_value() == day.has_value() &&
+                                 (!day || sameInstant(*old->day(), *day));
+            made.emplace_back(fresh, sameDay ? old->countText() : QString());
+            delete row_->replaceWidget(old, fresh);
+            old->hide();
+            old->deleteLater();
             columns_[i] = fresh;
         } else {
+            made.emplace_back(fresh, QString());
             row_->addWidget(fresh);
             columns_.push_back(fresh);
         }
     }
     layoutColumns();
+    // On screen the new columns take their places now, rather than at the next turn.
+    if (content_->isVisible()) {
+        row_->activate();
+        for (const auto& [column, _] : made)
+            column->show();
+    }
+    for (const auto& [column, before] : made)
+        column->rollCountFrom(before);
 }
 
 void WeekView::layoutColumns() {
