@@ -7,6 +7,7 @@
 #include "five_year_store.h"
 #include "look/row_motion.h"
 #include "look/sheet_host.h"
+#include "look/spring_motion.h"
 #include "look/spring_value.h"
 #include "look/veil.h"
 #include "model/calendar.h"
@@ -331,6 +332,20 @@ std::vector<double> animationFrames(QVariantAnimation* animation, int frames, Dr
     return ms;
 }
 
+// Frames of a spring's motion, 16 ms apart until it rests, each stepped and then drawn by
+// `draw`.
+template <typename Draw> std::vector<double> springFrames(SpringMotion* motion, Draw&& draw) {
+    std::vector<double> ms;
+    QElapsedTimer timer;
+    for (int t = 16; motion->isMoving(); t += 16) {
+        timer.start();
+        motion->setCurrentTime(t);
+        draw();
+        ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    return ms;
+}
+
 // Runs the event loop for `ms` of real time (pages finish what they make after their first
 // frames, fades in progress end).
 void settle(int ms) {
@@ -406,9 +421,10 @@ void benchChipFrames(ModelContext& context, const QDateTime& today) {
         panel->titleField()->setText(QStringLiteral("Pay rent !9"));
         PriorityChip* nine = panel->chip(9);
         PriorityChip* five = panel->chip(5);
-        QVariantAnimation* other = five->selectionMotion()->animation();
-        const auto frames = animationFrames(nine->selectionMotion()->animation(), 12, [&] {
-            other->setCurrentTime(nine->selectionMotion()->animation()->currentTime());
+        SpringMotion* other = five->selectionMotion()->motion();
+        SpringMotion* motion = nine->selectionMotion()->motion();
+        const auto frames = springFrames(motion, [&] {
+            if (other->isMoving()) other->setCurrentTime(motion->currentTime());
             nine->repaint();
             five->repaint();
         });
@@ -436,10 +452,8 @@ void benchPickerTint(ModelContext& context, const QDateTime& today) {
     for (int round = 0; round < 10; ++round) {
         picker->setPriority(picker->priority() == 9 ? 2 : 9);
         const auto frames =
-            animationFrames(picker->tintMotion()->animation(), 20, [&] { picker->repaint(); });
+            springFrames(picker->tintMotion()->motion(), [&] { picker->repaint(); });
         ms.insert(ms.end(), frames.begin(), frames.end());
-        picker->tintMotion()->animation()->setCurrentTime(
-            picker->tintMotion()->animation()->duration());
     }
     reportSamples("Task editor: a frame of the priority's tint", ms);
 }

@@ -1,43 +1,28 @@
-// A number that follows its target on a spring: the spring's path, moving on from where it is,
-// and never moving off screen.
+// A number a widget draws with, following its target on a spring: moving on from where it is,
+// resting exactly on its target, and never moving off screen.
+#include "look/spring_motion.h"
 #include "look/spring_value.h"
 #include "test_support.h"
-#include <QVariantAnimation>
 
 using namespace quillet;
 
 namespace {
+// Steps the motion's clock to `ms` since it started, a frame at a time.
 void advance(SpringValue& value, int ms) {
-    value.animation()->setCurrentTime(ms);
+    for (int t = std::min(ms, 16); value.isMoving(); t = std::min(ms, t + 16)) {
+        value.motion()->setCurrentTime(t);
+        if (t == ms) break;
+    }
+}
+void runToRest(SpringValue& value) {
+    for (int t = 16; value.isMoving(); t += 16)
+        value.motion()->setCurrentTime(t);
 }
 } // namespace
 
 class SpringValueTest : public QObject {
     Q_OBJECT
 private slots:
-    void springStartsAtRestAndSettlesOnItsTarget_data() {
-        QTest::addColumn<double>("response");
-        QTest::addColumn<double>("damping");
-        QTest::addColumn<bool>("overshoots");
-        QTest::newRow("quick, a little bouncy") << 0.15 << 0.85 << true;
-        QTest::newRow("slow, a little bouncy") << 0.5 << 0.85 << true;
-        QTest::newRow("critically damped") << 0.5 << 1.0 << false;
-    }
-    void springStartsAtRestAndSettlesOnItsTarget() {
-        QFETCH(double, response);
-        QFETCH(double, damping);
-        QFETCH(bool, overshoots);
-        QCOMPARE(springStep(response, damping, 0), 0.0);
-        const int settle = springSettleMs(response, damping);
-        QVERIFY(settle > response * 1000 / 2 && settle < response * 3000);
-        double highest = 0;
-        for (int ms = 1; ms <= settle; ++ms)
-            highest = std::max(highest, springStep(response, damping, ms / 1000.0));
-        QCOMPARE(highest > 1, overshoots);
-        for (int ms = settle; ms < settle + 200; ms += 10)
-            QVERIFY(std::abs(springStep(response, damping, ms / 1000.0) - 1) < 1e-3);
-    }
-
     void movesOnScreenAndRetargetsFromWhereItIs() {
         QWidget owner;
         owner.show();
@@ -52,9 +37,10 @@ private slots:
 
         // A new target mid-way: on from there, not from either end.
         value.moveTo(2);
-        advance(value, 1);
+        QVERIFY(value.isMoving());
+        value.motion()->setCurrentTime(value.motion()->currentTime() + 1);
         QVERIFY(std::abs(value.value() - midway) < 0.1);
-        advance(value, value.animation()->duration());
+        runToRest(value);
         QVERIFY(!value.isMoving());
         QCOMPARE(value.value(), 2.0); // exactly where it was sent
     }

@@ -1,4 +1,5 @@
 // The quick-add panel: parsing a typed title, its keys, chips, day menu and counter.
+#include "look/spring_motion.h"
 #include "look/spring_value.h"
 #include "model/calendar.h"
 #include "model/model_container.h"
@@ -214,8 +215,11 @@ private slots:
 
         QTest::keyClicks(p->titleField(), QStringLiteral("Pay rent !9"));
         QVERIFY(nine->isSelected() && !five->isSelected());
+        // Steps a chip's motion on to `ms` since it started, a frame at a time.
         const auto advance = [](PriorityChip* chip, int ms) {
-            chip->selectionMotion()->animation()->setCurrentTime(ms);
+            SpringMotion* motion = chip->selectionMotion()->motion();
+            for (int t = motion->currentTime() + 8; motion->isMoving() && t <= ms; t += 8)
+                motion->setCurrentTime(t);
         };
         advance(nine, 30);
         advance(five, 30);
@@ -228,11 +232,11 @@ private slots:
         // The mark taken away mid-way: chip 9 goes back from where it is.
         QTest::keyClick(p->titleField(), Qt::Key_Backspace);
         QVERIFY(!nine->isSelected() && five->isSelected());
-        advance(nine, 1);
-        QVERIFY(std::abs(nine->selection() - nineAt) < 0.05);
+        advance(nine, nine->selectionMotion()->motion()->currentTime() + 8);
+        QVERIFY(std::abs(nine->selection() - nineAt) < 0.2);
         QTest::keyClicks(p->titleField(), QStringLiteral("9"));
         for (PriorityChip* chip : {nine, five})
-            advance(chip, chip->selectionMotion()->animation()->duration());
+            advance(chip, 2000);
         QVERIFY(!nine->selectionMotion()->isMoving() && !five->selectionMotion()->isMoving());
         QCOMPARE(nine->selection(), 1.0);
         QCOMPARE(five->selection(), 0.0);

@@ -3,6 +3,7 @@
 #include "look/command_menu.h"
 #include "look/palette.h"
 #include "look/priority_tint.h"
+#include "look/spring_motion.h"
 #include "look/spring_value.h"
 #include "model/calendar.h"
 #include "store_fixture.h"
@@ -14,7 +15,6 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QSlider>
-#include <QVariantAnimation>
 
 using namespace quillet;
 
@@ -266,7 +266,8 @@ private slots:
         SpringValue* tint = picker.tintMotion();
         picker.setPriority(9);
         QVERIFY(tint->isMoving());
-        tint->animation()->setCurrentTime(80);
+        for (int t = 16; t <= 80; t += 16)
+            tint->motion()->setCurrentTime(t);
         const double between = tint->value();
         QVERIFY2(between > 2 && between < 9, qPrintable(QString::number(between)));
         QCOMPARE(picker.numberTint(), priorityTintAt(between));
@@ -274,10 +275,11 @@ private slots:
 
         // Another value mid-way shifts on from the colour shown.
         picker.setPriority(4);
-        tint->animation()->setCurrentTime(1);
+        QVERIFY(tint->isMoving());
+        tint->motion()->setCurrentTime(tint->motion()->currentTime() + 1);
         QVERIFY(std::abs(tint->value() - between) < 0.1);
-        tint->animation()->setCurrentTime(tint->animation()->duration());
-        QVERIFY(!tint->isMoving());
+        for (int t = tint->motion()->currentTime(); tint->isMoving(); t += 16)
+            tint->motion()->setCurrentTime(t);
 
         // It ends on the colour a picker shows that never moved.
         PriorityPicker still(2);
