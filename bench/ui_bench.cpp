@@ -9,6 +9,7 @@
 #include "look/sheet_host.h"
 #include "look/spring_motion.h"
 #include "look/spring_value.h"
+#include "look/swipe.h"
 #include "look/veil.h"
 #include "model/calendar.h"
 #include "model/daily_rules.h"
@@ -18,9 +19,11 @@
 #include "shell/quick_add.h"
 #include "shell/root_view.h"
 #include "shell/window_shell.h"
+#include "views/insight/all_dailies.h"
 #include "views/insight/daily_view.h"
 #include "views/insight/overview_view.h"
 #include "views/insight/row_list.h"
+#include "views/insight/swipe_to_delete.h"
 #include "views/plan/day_column.h"
 #include "views/plan/follow_up_sheet.h"
 #include "views/plan/priority_picker.h"
@@ -31,6 +34,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QVariantAnimation>
 #include <algorithm>
@@ -458,6 +462,65 @@ void benchPickerTint(ModelContext& context, const QDateTime& today) {
     reportSamples("Task editor: a frame of the priority's tint", ms);
 }
 
+// A swipe of an All Dailies row over the store's dailies: the frames of the row following the
+// pointer to the left, of its spring back, and a full swipe's release (the deletion of the
+// daily with its checks, as "Delete" does) and the sheet then drawn without the row.
+void benchAllDailiesSwipe(ModelContext& context) {
+    AllDailies sheet(context);
+    sheet.resize(AllDailies::sheetSize);
+    sheet.setDailies(context.dailies());
+    sheet.show();
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    RowList* list = sheet.list();
+    if (list->count() < 2) {
+        std::printf("All Dailies swipe: fewer than two dailies\n");
+        return;
+    }
+    const auto send = [&](QEvent::Type type, const QPoint& at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, list->mapToGlobal(at), Qt::LeftButton, buttons, {});
+        QCoreApplication::sendEvent(list, &event);
+    };
+    std::vector<double> follow, back, removes, deletes;
+    QElapsedTimer timer;
+    for (int round = 0; round < 6; ++round) {
+        const bool full = round % 2 == 1;
+        const QPoint from = list->rowRect(0).center();
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        const int reach = full ? 200 : 100;
+        for (int x = 8; x <= reach; x += 8) {
+            timer.start();
+            send(QEvent::MouseMove, from - QPoint(x, 0), Qt::LeftButton);
+            sheet.repaint();
+            follow.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+        timer.start();
+        send(QEvent::MouseButtonRelease, from - QPoint(reach, 0), Qt::NoButton);
+        if (full) {
+            removes.push_back(double(timer.nsecsElapsed()) / 1e6);
+            timer.start();
+            sheet.setDailies(context.dailies()); // as the Daily tab hands them after the change
+            sheet.repaint();
+            deletes.push_back(double(timer.nsecsElapsed()) / 1e6);
+            addDaily(QStringLiteral("Stretch"), context.dailies(), context, QDateTime());
+            sheet.setDailies(context.dailies());
+            continue;
+        }
+        SwipeSpring* spring = sheet.swipe()->spring();
+        const int duration = spring->animation()->duration();
+        for (int t = 16; spring->isSpringing() && t <= duration; t += 16) {
+            timer.start();
+            spring->animation()->setCurrentTime(std::min(t, duration));
+            sheet.repaint();
+            back.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+    }
+    reportSamples("All Dailies swipe: frames following the pointer", follow);
+    reportSamples("All Dailies swipe: frames of the spring back", back);
+    reportSamples("All Dailies swipe: release deleting (daily and its checks)", removes);
+    reportSamples("All Dailies swipe: then the rows shown without it", deletes);
+}
+
 // Every figure over a fresh store of the size, ending today.
 void benchSize(const bench::HistorySize& size, const QTemporaryDir& home) {
     bench::printSize(size);
@@ -486,6 +549,7 @@ void benchSize(const bench::HistorySize& size, const QTemporaryDir& home) {
     benchTabFade(context, today);
     benchChipFrames(context, today);
     benchPickerTint(context, today);
+    benchAllDailiesSwipe(context);
 }
 
 } // namespace

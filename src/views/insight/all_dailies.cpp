@@ -9,6 +9,7 @@
 #include "views/insight/row_list.h"
 #include "views/insight/sheet_presenter.h"
 #include "views/insight/sheet_section.h"
+#include "views/insight/swipe_to_delete.h"
 #include "views/plan/sheet_bar.h"
 #include <QKeyEvent>
 #include <QLabel>
@@ -68,7 +69,10 @@ AllDailies::AllDailies(ModelContext& context, QWidget* parent)
       done_(quillet::doneButton([this] { emit dismissRequested(); })),
       bar_(new SheetBar(QStringLiteral("All Dailies"), nullptr, done_)),
       list_(new RowList(RowList::SelectionMode::single)),
-      empty_(new QLabel(QStringLiteral("No dailies yet."))) {
+      empty_(new QLabel(QStringLiteral("No dailies yet."))),
+      swipe_(new SwipeToDelete(list_, [this](const QUuid& id) {
+          if (DailyPtr daily = dailyWithId(id)) remove(daily);
+      })) {
     setAccessibleName(QStringLiteral("All Dailies"));
     list_->setActivateOnClick(true);
     list_->installEventFilter(this);
@@ -155,6 +159,7 @@ void AllDailies::setDailies(const DailyList& dailies) {
         rows.push_back({daily->id(), row});
     }
     list_->setRows(rows);
+    swipe_->rowsChanged();
     empty_->setVisible(listed_.empty());
     list_->setVisible(!listed_.empty());
     if (editor_) {

@@ -12,10 +12,12 @@ namespace quillet {
 
 class DailyEditor;
 class RowList;
+class SwipeToDelete;
 
 // The sheet that lists every daily in its order (order, then creation) with its repeat
 // summary. A click (or Return) opens a daily in the editor over this sheet; dragging reorders
-// all dailies; Delete or the context menu deletes a daily with its checks.
+// all dailies; Delete, the context menu or a swipe of the row to the left deletes a daily with
+// its checks.
 class AllDailies : public QWidget {
     Q_OBJECT
 public:
@@ -29,6 +31,8 @@ public:
     // The dailies as listed.
     const DailyList& listed() const { return listed_; }
     RowList* list() const { return list_; }
+    // Deletes a row swiped to the left, as its "Delete" does.
+    SwipeToDelete* swipe() const { return swipe_; }
     // "No dailies yet." while there is none.
     QLabel* emptyLabel() const { return empty_; }
     QPushButton* doneButton() const;
@@ -61,6 +65,7 @@ private:
     class SheetBar* bar_;
     RowList* list_;
     QLabel* empty_;
+    SwipeToDelete* swipe_;
     QPointer<DailyEditor> editor_;
 };
 
