@@ -115,6 +115,16 @@ private slots:
         QCOMPARE(drawn(), before);
     }
 
+    void aSpringBackStopsWhenTheWindowIsMinimised() {
+        drag(b, QPoint(-60, 0), true);
+        QVERIFY(sheet->swipe()->spring()->isSpringing());
+        sheet->showMinimized();
+        QVERIFY(!sheet->swipe()->spring()->isSpringing());
+        QCOMPARE(rowOf(b)->x(), 0);
+        QVERIFY(!sheet->swipe()->reveal()->isVisible());
+        QVERIFY(holds(context(), b));
+    }
+
     void rightwardsUpAndDownAreNoSwipe() {
         drag(b, QPoint(150, 0), true); // to the right: nothing
         QCOMPARE(rowOf(b)->x(), 0);

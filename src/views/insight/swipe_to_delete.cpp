@@ -220,6 +220,15 @@ bool SwipeToDelete::eventFilter(QObject* watched, QEvent* event) {
         return mouse(static_cast<QMouseEvent*>(event));
     case QEvent::Wheel:
         return wheel(static_cast<QWheelEvent*>(event));
+    case QEvent::Hide:
+        // Nothing springs off screen (hidden, or the window minimised): the row rests in place.
+        if (!id_.isNull()) {
+            wheelPause_->stop();
+            swiping_ = false;
+            spring_->rest();
+            clear();
+        }
+        return false;
     case QEvent::LayoutRequest:
     case QEvent::Resize:
         // The layout has just put the rows back in their places (it sees events first).
