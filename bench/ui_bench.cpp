@@ -373,7 +373,9 @@ void benchTabFade(ModelContext& context, const QDateTime& today) {
         {Tab::overview, "Tab fade: a frame of the Overview"},
         {Tab::today, "Tab fade: a frame of the Today page"}};
     for (const auto& [tab, what] : tabs) {
-        std::vector<double> ms;
+        // The first frame that shows the page is also the page's first drawing ever (style,
+        // fonts, what it makes on its first paint); it is reported on its own.
+        std::vector<double> firsts, ms;
         for (int round = 0; round < 5; ++round) {
             shell.setTab(tab == Tab::today ? Tab::week : Tab::today);
             shell.setTab(tab);
@@ -384,17 +386,21 @@ void benchTabFade(ModelContext& context, const QDateTime& today) {
                 std::printf("%s: no cover\n", what);
                 break;
             }
-            // Held still while the page finishes what it makes after its first frame.
+            // Held still while the page finishes what it makes after being shown.
             veil->animation()->pause();
             settle(100);
             veil->animation()->resume();
             const auto frames = animationFrames(veil->animation(), 15, [&] { veil->repaint(); });
-            ms.insert(ms.end(), frames.begin(), frames.end());
+            if (frames.empty()) continue;
+            firsts.push_back(frames.front());
+            ms.insert(ms.end(), frames.begin() + 1, frames.end());
             veil->animation()->setCurrentTime(veil->animation()->duration());
             QCoreApplication::processEvents();
         }
-        if (!ms.empty()) reportSamples(what, ms);
-        // For comparison: the window drawing the page with no cover over it.
+        if (ms.empty()) continue;
+        reportSamples(what, ms);
+        reportSamples("  its first frame, the page's first drawing", firsts);
+        // For comparison: the page drawn offscreen at its size with no cover.
         std::vector<double> plain;
         QElapsedTimer timer;
         for (int round = 0; round < 20; ++round) {

@@ -25,6 +25,17 @@ QWidget* siblingAbove(QWidget* widget) {
     return nullptr;
 }
 
+// The buffer the widget under a cover is drawn into each frame, kept from one cover to the next:
+// making one of a window's size anew costs as much as a frame.
+QPixmap& frameBuffer(const QSize& pixels, qreal ratio) {
+    static QPixmap buffer;
+    if (buffer.size() != pixels) {
+        buffer = QPixmap(pixels);
+    }
+    buffer.setDevicePixelRatio(ratio);
+    return buffer;
+}
+
 } // namespace
 
 Veil::Veil(QWidget* over, const QColor& color, qreal fromScale, qreal from, int ms)
@@ -100,20 +111,16 @@ void Veil::paintEvent(QPaintEvent*) {
     // The live widget, drawn as it is now at its own size (text drawn at its size keeps its
     // glyph cache), then scaled about the centre at the fade's opacity.
     const qreal ratio = devicePixelRatioF();
-    const QSize pixels = (QSizeF(over_->size()) * ratio).toSize();
-    if (frame_.size() != pixels) {
-        frame_ = QPixmap(pixels);
-        frame_.setDevicePixelRatio(ratio);
-    }
-    frame_.fill(color_);
-    over_->render(&frame_, QPoint(), QRegion(), QWidget::DrawChildren);
+    QPixmap& frame = frameBuffer((QSizeF(over_->size()) * ratio).toSize(), ratio);
+    frame.fill(color_);
+    over_->render(&frame, QPoint(), QRegion(), QWidget::DrawChildren);
     const QPointF centre = QRectF(rect()).center();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setOpacity(progress_);
     painter.translate(centre);
     painter.scale(scale(), scale());
     painter.translate(-centre);
-    painter.drawPixmap(QPointF(0, 0), frame_);
+    painter.drawPixmap(QPointF(0, 0), frame);
 }
 
 Veil* unveil(QWidget* widget, const QColor& color, int ms, qreal fromScale, qreal from) {

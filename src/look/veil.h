@@ -1,6 +1,5 @@
 #pragma once
 #include <QColor>
-#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -41,7 +40,6 @@ private:
     qreal fromScale_;
     qreal progress_;
     QVariantAnimation* animation_;
-    QPixmap frame_; // the widget as drawn for the frame under way
 };
 
 // Brings `widget`, just shown in its parent, in over `ms` milliseconds: a fade from `color` (as
