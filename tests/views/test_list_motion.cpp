@@ -14,6 +14,7 @@
 #include "views/plan/today_list.h"
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QScrollBar>
 #include <QVariantAnimation>
 #include <map>
 
@@ -184,6 +185,39 @@ private slots:
         give(*fresh, parts("A | | B"));
         fresh->show();
         QVERIFY(QTest::qWaitForWindowExposed(fresh.get()));
+        QCOMPARE(drawn(list.get()), drawn(fresh.get()));
+    }
+
+    void aLongTodayListScrolledToItsEndGlidesWithoutCuttingOff() {
+        auto list = todayList();
+        const QString all = "A B C D E F G H I J K L M N O P Q R";
+        give(*list, parts(all));
+        list->show();
+        QVERIFY(QTest::qWaitForWindowExposed(list.get()));
+        QWidget* content = list->widget();
+        QVERIFY(content->height() > list->viewport()->height());
+        const int fullHeight = content->height();
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        const int legendFrom = list->legend()->y();
+
+        give(*list, parts(QString(all).remove("B ")));
+        list->motion()->animation()->setCurrentTime(midway);
+        QCoreApplication::processEvents(); // the scroll area takes in the list's length
+        const int legendAt = list->legend()->y();
+        QVERIFY2(legendAt < legendFrom && legendAt > legendFrom - list->rows().front()->height(),
+                 qPrintable(QStringLiteral("%1 %2").arg(legendFrom).arg(legendAt)));
+        QVERIFY(list->legend()->geometry().bottom() < content->height());
+        toEnd(list->motion());
+        QCoreApplication::processEvents();
+        QVERIFY(content->height() < fullHeight);
+
+        auto fresh = todayList();
+        give(*fresh, parts(QString(all).remove("B ")));
+        fresh->show();
+        QVERIFY(QTest::qWaitForWindowExposed(fresh.get()));
+        QCoreApplication::processEvents();
+        QCOMPARE(content->height(), fresh->widget()->height());
+        list->verticalScrollBar()->setValue(0);
         QCOMPARE(drawn(list.get()), drawn(fresh.get()));
     }
 

@@ -93,6 +93,9 @@ TodayList::TodayList(RowFactory makeRow, QWidget* parent)
                 .arg(handle.name(QColor::HexArgb)));
     });
     setWidget(content_);
+    // While rows leave, the list keeps its length and shrinks with them, so the rows and the
+    // legend at its end glide instead of being cut off.
+    motion_->setFollowsHeight(true);
     relayout({legend_});
 }
 
