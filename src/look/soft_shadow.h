@@ -17,6 +17,8 @@ public:
     void draw(QPainter& p, const QRectF& rect, double corner, double blur, const QPointF& offset,
               double opacity);
     void clear() { cache_.clear(); }
+    // How many blurred shapes it keeps.
+    qsizetype size() const { return cache_.size(); }
 
 private:
     QHash<QString, QImage> cache_;

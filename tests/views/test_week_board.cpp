@@ -2,10 +2,11 @@
 // from a real store.
 #include "look/clamped_text.h"
 #include "look/page_header.h"
-#include "look/sheet_host.h"
 #include "look/palette.h"
 #include "look/rolling_label.h"
+#include "look/sheet_host.h"
 #include "look/spring_motion.h"
+#include "look/spring_value.h"
 #include "look/symbol.h"
 #include "model/calendar.h"
 #include "model/settings.h"
@@ -50,15 +51,16 @@ QScrollBar* cardsBar(DayColumn* column) {
 }
 
 // Steps a spring's clock on by `ms`, a frame at a time, as the animation clock would.
-void stepSpring(SpringMotion* motion, int ms) {
+void stepSpring(SpringValue* value, int ms) {
+    SpringMotion* motion = value->motion();
     for (int t = 0; t < ms && motion->isMoving(); t += 16)
         motion->setCurrentTime(motion->currentTime() + 16);
 }
 
 // Steps a spring until it rests.
-void settleSpring(SpringMotion* motion) {
-    stepSpring(motion, 5000);
-    QVERIFY(!motion->isMoving());
+void settleSpring(SpringValue* value) {
+    stepSpring(value, 10000);
+    QVERIFY(!value->isMoving());
 }
 
 // How many pixels of `image` are close to `colour` (antialiased edges aside).
@@ -376,7 +378,7 @@ private slots:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         PlanButton* spread = view.spreadButton();
-        auto* motion = spread->findChild<SpringMotion*>();
+        SpringValue* motion = spread->presenceMotion();
         QVERIFY(spread->isHidden());
 
         add("u", 8);
@@ -494,6 +496,98 @@ private slots:
         view.setState(state(wednesday), context());
         QCOMPARE(view.columns()[3]->countText(), QStringLiteral("1/2"));
         QVERIFY(!view.columns()[3]->countLabel()->isRolling());
+    }
+
+    void aCardLiftsUnderThePointerOnASpring() {
+        const QDateTime wednesday = day("2026-03-04");
+        add("a", 5, wednesday);
+        add("b", 5, wednesday);
+        WeekView view, still;
+        for (WeekView* v : {&view, &still}) {
+            v->resize(1000, 700);
+            v->setState(state(wednesday), context());
+            v->show();
+            QVERIFY(QTest::qWaitForWindowExposed(v));
+        }
+        DayColumn* column = view.columns()[3];
+        TaskCard* card = column->cards().front();
+        const auto drawn = [](DayColumn* c) { return c->grab().toImage(); };
+        const QImage resting = drawn(column);
+        QCOMPARE(resting, drawn(still.columns()[3]));
+
+        const QPointF at(5, 5);
+        QEnterEvent enter(at, at, card->mapToGlobal(at));
+        QApplication::sendEvent(card, &enter);
+        QVERIFY(card->isHovering()); // the state at once, the look on the spring
+        QVERIFY(card->hoverMotion()->isMoving());
+        stepSpring(card->hoverMotion(), 40);
+        const double middle = card->hoverAmount();
+        QVERIFY2(middle > 0.05 && middle < 0.95, qPrintable(QString::number(middle)));
+        const QImage between = drawn(column);
+        settleSpring(card->hoverMotion());
+        QCOMPARE(card->hoverAmount(), 1.0);
+        const QImage lifted = drawn(column);
+        QVERIFY(between != lifted && between != resting);
+        // Lifted, it is drawn as a card lifted at once; its shadow reaches below it.
+        still.columns()[3]->cards().front()->hoverMotion()->jumpTo(1);
+        QCOMPARE(lifted, drawn(still.columns()[3]));
+        const QRect below =
+            card->geometry().translated(card->parentWidget()->mapTo(column, QPoint()));
+        const QImage underneath =
+            lifted.copy(below.left() + below.width() / 2, below.bottom() + 2, 1, 6);
+        QVERIFY(underneath !=
+                resting.copy(below.left() + below.width() / 2, below.bottom() + 2, 1, 6));
+
+        // Leaving mid-way turns back from where it is, and ends exactly at rest.
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(card, &leave);
+        stepSpring(card->hoverMotion(), 30);
+        QVERIFY(card->hoverAmount() < 1 && card->hoverAmount() > 0);
+        QApplication::sendEvent(card, &enter);
+        const double turned = card->hoverAmount();
+        QVERIFY(turned > 0 && turned < 1);
+        QApplication::sendEvent(card, &leave);
+        settleSpring(card->hoverMotion());
+        QCOMPARE(card->hoverAmount(), 0.0);
+        QCOMPARE(drawn(column), resting);
+    }
+
+    void aColumnsDropOutlineSpringsWhileADragHovers() {
+        const QDateTime wednesday = day("2026-03-04");
+        auto a = add("a");
+        WeekView view, still;
+        for (WeekView* v : {&view, &still}) {
+            v->resize(1600, 700);
+            v->setState(state(wednesday), context());
+            v->show();
+            QVERIFY(QTest::qWaitForWindowExposed(v));
+        }
+        for (const int index : {3, 5}) { // today's column (its faint outline) and a later day
+            DayColumn* column = view.columns()[size_t(index)];
+            const QImage resting = column->grab().toImage();
+            QMimeData mime;
+            mime.setText(dragText(*a));
+            const QPoint at = column->rect().center();
+            QDragEnterEvent enter(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(column, &enter);
+            QVERIFY(column->isTargeted());
+            stepSpring(column->outlineMotion(), 40);
+            const double middle = column->outlineAmount();
+            QVERIFY2(middle > 0.05 && middle < 0.95, qPrintable(QString::number(middle)));
+            const QImage between = column->grab().toImage();
+            settleSpring(column->outlineMotion());
+            const QImage outlined = column->grab().toImage();
+            QVERIFY(between != outlined && between != resting);
+            DayColumn* other = still.columns()[size_t(index)];
+            other->outlineMotion()->jumpTo(1);
+            QCOMPARE(outlined, other->grab().toImage());
+
+            QDragLeaveEvent leave;
+            QApplication::sendEvent(column, &leave);
+            QVERIFY(!column->isTargeted());
+            settleSpring(column->outlineMotion());
+            QCOMPARE(column->grab().toImage(), resting);
+        }
     }
 
     void sheetOverTheBoardClearsACardsHover() {

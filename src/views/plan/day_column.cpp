@@ -1,6 +1,7 @@
 #include "views/plan/day_column.h"
 #include "look/palette.h"
 #include "look/rolling_label.h"
+#include "look/spring_value.h"
 #include "look/tabular_digits.h"
 #include "look/text_style.h"
 #include "presentation/locale_text.h"
@@ -16,6 +17,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <algorithm>
 
 namespace quillet {
 
@@ -25,6 +27,11 @@ constexpr int padding = 12;
 constexpr int headerHeight = 30;
 constexpr int cardSpacing = 6;
 constexpr qreal pastOpacity = 0.6;
+// The drop outline: accent, 2 wide while a drag hovers; today's column keeps a faint accent
+// line at rest. It changes on a quick spring.
+constexpr double outlineResponse = 0.15;
+constexpr double outlineDamping = 0.85;
+constexpr double todayOutlineAlpha = 0.35;
 constexpr int emptyBoxHeight = 64;
 constexpr size_t cardBatch = 40;     // cards made at once; more follow as the column scrolls
 constexpr int moreCardsMargin = 300; // px from the end of a column that bring the next batch
@@ -78,6 +85,24 @@ protected:
     }
 };
 
+// The column's stack of cards; it draws their shadows under them, so a shadow reaches past its
+// card into the gaps.
+class CardStack : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        for (QObject* child : children()) {
+            auto* card = qobject_cast<TaskCard*>(child);
+            if (card && !card->isHidden() && card->shadowRect().intersects(event->rect()))
+                card->paintShadow(p);
+        }
+    }
+};
+
 QFont tabular(const QFont& font) {
     return withTabularDigits(font);
 }
@@ -105,14 +130,16 @@ DayColumn::DayColumn(std::optional<QDateTime> day, QDateTime today, const TaskLi
                      std::function<TaskList()> all, const TaskCard::Actions& actions,
                      QWidget* parent)
     : QWidget(parent), day_(std::move(day)), today_(std::move(today)), all_(std::move(all)),
-      tasks_(tasks), drawn_(drawn(tasks)), actions_(actions) {
+      tasks_(tasks), drawn_(drawn(tasks)), actions_(actions),
+      outline_(new SpringValue(this, outlineResponse, outlineDamping, 0)) {
     setAcceptDrops(true);
+    connect(outline_, &SpringValue::valueChanged, this, [this] { update(); });
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(padding, padding, padding, padding);
     column->setSpacing(10);
     column->addWidget(makeHeader(tasks));
 
-    auto* list = new QWidget;
+    auto* list = new CardStack;
     stack_ = new QVBoxLayout(list);
     stack_->setContentsMargins(0, 0, 0, 8);
     stack_->setSpacing(cardSpacing);
@@ -267,7 +294,11 @@ bool DayColumn::acceptDrop(const QStringList& texts) {
 void DayColumn::setTargeted(bool targeted) {
     if (targeted == targeted_) return;
     targeted_ = targeted;
-    update();
+    outline_->moveTo(targeted ? 1 : 0);
+}
+
+double DayColumn::outlineAmount() const {
+    return outline_->value();
 }
 
 void DayColumn::paintEvent(QPaintEvent*) {
@@ -276,16 +307,14 @@ void DayColumn::paintEvent(QPaintEvent*) {
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
     p.fillPath(path, Palette::fill());
-    QColor outline = Qt::transparent;
-    qreal width = 1;
-    if (targeted_) {
-        outline = Palette::accent();
-        width = 2;
-    } else if (isToday()) {
-        outline = Palette::accent();
-        outline.setAlphaF(0.35f);
-    }
+    // From the column's own outline (clear, or today's faint one) to the drop outline.
+    const double amount = outline_->value();
+    const double lit = std::clamp(amount, 0.0, 1.0);
+    const double rest = isToday() ? todayOutlineAlpha : 0;
+    QColor outline = Palette::accent();
+    outline.setAlphaF(float(rest + (1 - rest) * lit));
     if (outline.alpha() == 0) return;
+    const qreal width = std::max(1.0, 1 + amount);
     p.setPen(QPen(outline, width));
     const qreal inset = width / 2;
     p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), cornerRadius - inset,

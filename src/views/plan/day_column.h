@@ -12,6 +12,7 @@ class QVBoxLayout;
 namespace quillet {
 
 class RollingLabel;
+class SpringValue;
 
 // One column of the week board: Unplanned (no day) or a work day. Shows its header, its cards
 // or the empty box, and takes drops of task id texts.
@@ -27,6 +28,9 @@ public:
     bool isToday() const;
     bool isPast() const;
     bool isTargeted() const { return targeted_; }
+    // How far the drop outline is drawn, 0 (the column's own) … 1 (a drag over it).
+    double outlineAmount() const;
+    SpringValue* outlineMotion() const { return outline_; }
     // The count shown in the header; empty when there is none.
     QString countText() const;
     // Rolls the count up from `before`, the count an earlier column of this day showed; nothing
@@ -77,6 +81,7 @@ private:
     RollingLabel* count_ = nullptr;
     QLabel* empty_ = nullptr;
     std::vector<TaskCard*> cards_;
+    SpringValue* outline_;
     bool targeted_ = false;
 };
 

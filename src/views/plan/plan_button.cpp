@@ -2,6 +2,7 @@
 #include "look/painting.h"
 #include "look/palette.h"
 #include "look/spring_motion.h"
+#include "look/spring_value.h"
 #include "look/symbol.h"
 #include <QApplication>
 #include <QStyleOptionButton>
@@ -19,10 +20,13 @@ constexpr double leastScale = 0.9;
 PlanButton::PlanButton(const QString& title, const QString& symbol, std::function<QColor()> tint,
                        QWidget* parent)
     : QPushButton(title, parent), symbol_(symbol), tint_(std::move(tint)),
-      motion_(new SpringMotion(presenceResponse, presenceDamping, 1, this)) {
+      motion_(new SpringValue(this, presenceResponse, presenceDamping, 1)) {
     setIconSize(QSize(iconPixels, iconPixels));
-    connect(motion_, &SpringMotion::valueChanged, this, [this] { update(); });
-    connect(motion_, &SpringMotion::settled, this, &PlanButton::settle);
+    connect(motion_, &SpringValue::valueChanged, this, [this] { update(); });
+    // Gone once it has faded (or was sent off screen on its way out).
+    connect(motion_->motion(), &SpringMotion::settled, this, [this] {
+        if (!present_) hide();
+    });
     Palette::follow(this, [this] { setIcon(symbolIcon(symbol_, tint_())); });
 }
 
@@ -41,32 +45,21 @@ void PlanButton::setPresent(bool present) {
     setTakesInput(present);
     const bool onScreen = parentWidget() && parentWidget()->isVisible() && !window()->isMinimized();
     if (!onScreen) {
-        motion_->moveTo(target, false);
+        motion_->jumpTo(target);
         setVisible(present);
         return;
     }
     if (present && isHidden()) {
-        motion_->moveTo(0, false); // from nothing
+        motion_->jumpTo(0); // from nothing
         show();
     }
-    motion_->moveTo(target);
-}
-
-void PlanButton::settle() {
-    update();
-    if (!present_) hide();
+    motion_->moveTo(target); // at once when the button is not on screen
 }
 
 void PlanButton::setTakesInput(bool takes) {
     setAttribute(Qt::WA_TransparentForMouseEvents, !takes);
     if (!takes && hasFocus()) clearFocus();
     setFocusPolicy(takes ? Qt::StrongFocus : Qt::NoFocus);
-}
-
-void PlanButton::hideEvent(QHideEvent* event) {
-    // Nothing moves off screen: it is at once where it was going.
-    if (isMoving()) motion_->finish();
-    QPushButton::hideEvent(event);
 }
 
 void PlanButton::paintEvent(QPaintEvent* event) {

@@ -4,7 +4,7 @@
 
 namespace quillet {
 
-class SpringMotion;
+class SpringValue;
 
 // A plan button of the week's header: its title with a symbol beside it, and, when asked to come
 // and go, a scale from 0.9 about its centre with a fade on a spring (response 0.5, damping
@@ -24,20 +24,19 @@ public:
     // How far it has come in, 0 … 1 (a little past 1 as the spring settles); 1 at rest.
     double presence() const;
     bool isMoving() const;
+    SpringValue* presenceMotion() const { return motion_; }
 
     static constexpr int iconPixels = 16;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     void setTakesInput(bool takes);
-    void settle();
 
     QString symbol_;
     std::function<QColor()> tint_;
-    SpringMotion* motion_;
+    SpringValue* motion_;
     bool present_ = true;
 };
 

@@ -1,8 +1,11 @@
 #include "views/plan/task_card.h"
-#include "look/clamped_text.h"
 #include "look/accessible_list.h"
+#include "look/clamped_text.h"
+#include "look/painting.h"
 #include "look/palette.h"
 #include "look/priority_tint.h"
+#include "look/soft_shadow.h"
+#include "look/spring_value.h"
 #include "look/tabular_digits.h"
 #include "look/text_style.h"
 #include "views/plan/check_circle.h"
@@ -26,6 +29,37 @@ constexpr int spacing = 9;
 constexpr int checkSize = 16;
 constexpr int maxTitleLines = 3;
 constexpr int shadowRoom = 4; // below the card, for its drop shadow
+
+// The lift under the pointer, on a quick spring: the card grows by 1 % about its centre, its
+// shadow deepens and its border takes the accent.
+constexpr double hoverResponse = 0.15;
+constexpr double hoverDamping = 0.85;
+constexpr double hoverGrowth = 0.01;
+struct ShadowLook {
+    double blur;
+    double drop;
+    double opacity;
+};
+constexpr ShadowLook restingShadow{3, 1, 0.03};
+constexpr ShadowLook liftedShadow{8, 3, 0.08};
+constexpr double liftedBorderAlpha = 0.4;
+// How far past the card its lifted shadow reaches (the blur spreads 1.5 times its size).
+constexpr int shadowReach = int(liftedShadow.blur * 1.5 + liftedShadow.drop) + 3;
+
+// The cards' shadows, blurred once per card size and shared by every card.
+SoftShadow& cardShadows() {
+    static SoftShadow shadows;
+    // A window resized through many widths leaves shapes no card has any more.
+    constexpr int mostShapes = 64;
+    if (shadows.size() > mostShapes) shadows.clear();
+    return shadows;
+}
+
+QColor mixed(const QColor& from, const QColor& to, double t) {
+    const auto mix = [t](float a, float b) { return a + (b - a) * float(t); };
+    return QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()),
+                            mix(from.blueF(), to.blueF()), mix(from.alphaF(), to.alphaF()));
+}
 
 // The tinted priority number of a card.
 class PriorityPill : public QWidget {
@@ -63,7 +97,15 @@ TaskCard::TaskCard(TaskPtr task, Actions actions, QWidget* parent)
       check_(new CheckCircle(
           task_->isDone(), checkSize, [this] { checkTapped(); }, this)),
       title_(new ClampedText(maxTitleLines, this)),
-      priority_(new PriorityPill(task_->priority(), task_->isDone(), this)) {
+      priority_(new PriorityPill(task_->priority(), task_->isDone(), this)),
+      hover_(new SpringValue(this, hoverResponse, hoverDamping, 0)) {
+    connect(hover_, &SpringValue::valueChanged, this, [this] {
+        // The shadow is the parent's to draw; redrawing it there redraws the card over it.
+        if (parentWidget())
+            parentWidget()->update(shadowRect());
+        else
+            update();
+    });
     setAttribute(Qt::WA_Hover);
     setToolTip(QStringLiteral("Double-click to edit \u00b7 drag to another day"));
     installTaskCardAccessibility();
@@ -103,35 +145,48 @@ void TaskCard::checkTapped() {
     if (task_->isDone() && actions_.ding) actions_.ding();
 }
 
+double TaskCard::hoverAmount() const {
+    return hover_->value();
+}
+
+QRectF TaskCard::plate(const QRectF& box) const {
+    const QRectF card = box.adjusted(0, 0, 0, -shadowRoom);
+    return scaledAbout(card.center(), 1 + hoverGrowth * hover_->value()).mapRect(card);
+}
+
+QRect TaskCard::shadowRect() const {
+    return geometry().adjusted(-shadowReach, -shadowReach, shadowReach, shadowReach);
+}
+
+void TaskCard::paintShadow(QPainter& p) const {
+    const double lift = std::clamp(hover_->value(), 0.0, 1.0);
+    const QRectF card = plate(QRectF(geometry()));
+    for (const auto& [look, share] :
+         {std::pair{restingShadow, 1 - lift}, std::pair{liftedShadow, lift}}) {
+        if (share <= 0) continue;
+        cardShadows().draw(p, card, cornerRadius, look.blur, QPointF(0, look.drop),
+                           look.opacity * share);
+    }
+}
+
 void TaskCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF card = QRectF(rect()).adjusted(0, 0, 0, -shadowRoom);
-    // A soft shadow under the card, deeper while the pointer lifts it.
-    const int layers = hovering_ ? 4 : 2;
-    for (int i = layers; i >= 1; --i) {
-        QPainterPath shadow;
-        shadow.addRoundedRect(card.adjusted(-i * 0.5, i * (hovering_ ? 0.9 : 0.4), i * 0.5,
-                                            i * (hovering_ ? 0.9 : 0.4)),
-                              cornerRadius + i, cornerRadius + i);
-        p.fillPath(shadow, QColor(0, 0, 0, hovering_ ? 6 : 4));
-    }
+    const double lift = std::clamp(hover_->value(), 0.0, 1.0);
+    const QRectF card = plate(QRectF(rect()));
     QPainterPath path;
     path.addRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
     p.fillPath(path, Palette::card());
-    QColor border = Palette::hairline();
-    if (hovering_) {
-        border = Palette::accent();
-        border.setAlphaF(0.4f);
-    }
-    p.setPen(QPen(border, 1));
+    QColor accent = Palette::accent();
+    accent.setAlphaF(float(liftedBorderAlpha));
+    p.setPen(QPen(mixed(Palette::hairline(), accent, lift), 1));
     p.drawPath(path);
 }
 
 void TaskCard::enterEvent(QEnterEvent*) {
     if (!isEnabled()) return;
     hovering_ = true;
-    update();
+    hover_->moveTo(1);
 }
 
 void TaskCard::changeEvent(QEvent* event) {
@@ -139,14 +194,14 @@ void TaskCard::changeEvent(QEvent* event) {
     // is no longer under it, though no leave comes.
     if (event->type() == QEvent::EnabledChange && !isEnabled() && hovering_) {
         hovering_ = false;
-        update();
+        hover_->moveTo(0);
     }
     QWidget::changeEvent(event);
 }
 
 void TaskCard::leaveEvent(QEvent*) {
     hovering_ = false;
-    update();
+    hover_->moveTo(0);
 }
 
 void TaskCard::mousePressEvent(QMouseEvent* event) {

@@ -8,6 +8,7 @@ namespace quillet {
 
 class CheckCircle;
 class ClampedText;
+class SpringValue;
 
 // One task on the week board: check circle, title (three lines at most) and priority pill.
 // A double click edits it, dragging carries its id text, the context menu is the task menu.
@@ -26,6 +27,14 @@ public:
 
     const TaskPtr& task() const { return task_; }
     bool isHovering() const { return hovering_; }
+    // How far the card is lifted under the pointer, 0 … 1 (a little past 1 as the spring settles).
+    double hoverAmount() const;
+    SpringValue* hoverMotion() const { return hover_; }
+    // Where the card's shadow reaches, in its parent's coordinates.
+    QRect shadowRect() const;
+    // Draws the card's shadow, in its parent's coordinates: the parent draws it under the card,
+    // so it reaches past the card's own edges.
+    void paintShadow(QPainter& p) const;
     QString titleText() const;
     // The title as drawn: three lines at most, the third elided when the title goes on.
     ClampedText* title() const { return title_; }
@@ -48,12 +57,15 @@ protected:
 
 private:
     void startDrag();
+    // The card's rounded plate inside `box` (its rectangle), grown as the pointer lifts it.
+    QRectF plate(const QRectF& box) const;
 
     TaskPtr task_;
     Actions actions_;
     CheckCircle* check_;
     ClampedText* title_;
     QWidget* priority_;
+    SpringValue* hover_;
     bool hovering_ = false;
     QPoint pressedAt_;
 };
