@@ -72,6 +72,23 @@ private slots:
             QCOMPARE(card.drag(), QPointF(width, 30)); // leaves from where it was released
     }
 
+    // A card springing back when its window is minimised rests at once, and one that is not
+    // on screen never springs.
+    void cardSpringsBackOnlyOnScreen() {
+        ReviewCard card(std::make_shared<TodoTask>(), 0, QString(), {}, {}, 5);
+        card.resize(400, 300);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        card.dragEnded(QPointF(80, 0));
+        QVERIFY(card.drag().x() > 0);
+        card.showMinimized();
+        QCoreApplication::processEvents();
+        QCOMPARE(card.drag(), QPointF()); // the spring back would take a good half second
+        card.hide();
+        card.dragEnded(QPointF(-80, 0));
+        QCOMPARE(card.drag(), QPointF());
+    }
+
     void swipeHintFollowsTheDrag() {
         Palette::setDark(false);
         ReviewCard card(std::make_shared<TodoTask>(), 0, QString(), {}, {}, 5);

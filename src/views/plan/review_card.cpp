@@ -178,9 +178,18 @@ void ReviewCard::dragEnded(const QPointF& translation) {
         if (onLetGo_) onLetGo_();
         return;
     case SwipeOutcome::springBack:
-        swipe_->springBack();
+        // Nothing springs off screen: there the card rests at once.
+        if (isVisible() && !window()->isMinimized())
+            swipe_->springBack();
+        else
+            swipe_->rest();
         return;
     }
+}
+
+void ReviewCard::hideEvent(QHideEvent*) {
+    // Hidden, or its window minimised, mid-way: the card rests where the spring would end.
+    swipe_->rest();
 }
 
 void ReviewCard::paintEvent(QPaintEvent*) {
