@@ -1,4 +1,5 @@
 #include "look/veil.h"
+#include "look/accessible_hiding.h"
 #include <QEvent>
 #include <QPainter>
 #include <QVariantAnimation>
@@ -45,6 +46,7 @@ Veil::Veil(QWidget* over, const QColor& color, qreal fromScale, qreal from, int 
     // It paints every pixel: what lies under it is not drawn meanwhile.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
+    hideFromAccessibility(this); // only a picture of the page, which speaks for itself
     setGeometry(over->geometry());
     if (QWidget* above = siblingAbove(over))
         stackUnder(above);
