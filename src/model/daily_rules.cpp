@@ -234,8 +234,7 @@ void deleteDaily(const DailyPtr& daily, const CheckList& checks, ModelContext& c
     CheckList found;
     for (const CheckPtr& check : checks)
         if (check->dailyID() == id) found.push_back(check);
-    for (const CheckPtr& check : found)
-        context.remove(check);
+    context.remove(found);
     context.remove(daily);
 }
 

@@ -360,12 +360,16 @@ void ModelContext::removeRecord(Table<T>& table, const std::shared_ptr<T>& given
     auto found = std::find(table.live.rbegin(), table.live.rend(), record);
     if (found == table.live.rend()) return;
     table.live.erase(std::next(found).base());
+    forget(table, record);
+    maybeUnsaved_ = true;
+    noteChange();
+}
+
+template <typename T> void ModelContext::forget(Table<T>& table, const std::shared_ptr<T>& record) {
     if (record->pk_ != 0) table.pendingDeletes.push_back(record->pk_);
     record->context_ = nullptr;
     record->pk_ = 0;
     record->dirty_ = 0;
-    maybeUnsaved_ = true;
-    noteChange();
 }
 
 void ModelContext::insert(const TaskPtr& task) {
@@ -385,6 +389,20 @@ void ModelContext::remove(const DailyPtr& daily) {
 }
 void ModelContext::remove(const CheckPtr& check) {
     removeRecord(checks_, check);
+}
+void ModelContext::remove(const CheckList& checks) {
+    std::unordered_set<const DailyCheck*> gone;
+    for (const CheckPtr& check : checks)
+        if (check && check->context_ == this) gone.insert(check.get());
+    if (gone.empty()) return;
+    // Kept in order; each removed record is forgotten as the pass meets it.
+    std::erase_if(checks_.live, [&](const CheckPtr& check) {
+        if (!gone.count(check.get())) return false;
+        forget(checks_, check);
+        return true;
+    });
+    maybeUnsaved_ = true;
+    noteChange();
 }
 
 void ModelContext::recordChanged(Record* record) {

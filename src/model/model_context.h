@@ -87,6 +87,8 @@ public:
     void remove(const TaskPtr& task);
     void remove(const DailyPtr& daily);
     void remove(const CheckPtr& check);
+    // Removes these checks in one pass over the live list (a daily's many checks, say).
+    void remove(const CheckList& checks);
 
     const TaskList& tasks() const { return tasks_.live; }
     const DailyList& dailies() const { return dailies_.live; }
@@ -152,6 +154,8 @@ private:
 
     template <typename T> void insertRecord(Table<T>& table, const std::shared_ptr<T>& record);
     template <typename T> void removeRecord(Table<T>& table, const std::shared_ptr<T>& record);
+    // Takes `record`, found in the table's live list, out of this context's keeping.
+    template <typename T> void forget(Table<T>& table, const std::shared_ptr<T>& record);
     // A record of no context yet made from the row under the cursor (callable from any thread).
     template <typename T> static std::shared_ptr<T> recordOf(const EntityRows::Cursor& row);
     // A live record of this context made from the row under the cursor.
