@@ -9,10 +9,12 @@
 #include "look/spring_value.h"
 #include "look/symbol.h"
 #include "model/calendar.h"
+#include "model/planning.h"
 #include "model/settings.h"
 #include "model/week_rules.h"
 #include "store_fixture.h"
 #include "test_support.h"
+#include "views/plan/card_flights.h"
 #include "views/plan/check_circle.h"
 #include "views/plan/day_column.h"
 #include "views/plan/task_card.h"
@@ -588,6 +590,88 @@ private slots:
             settleSpring(column->outlineMotion());
             QCOMPARE(column->grab().toImage(), resting);
         }
+    }
+
+    void spreadCardsFlyToTheirNewPlaces() {
+        const QDateTime wednesday = day("2026-03-04");
+        const QDateTime now = wednesday.addSecs(3600);
+        auto a = add("a", 9), b = add("b", 5);
+        add("c", 1);
+        WeekView view;
+        view.resize(1600, 700); // every column in view
+        view.setState(state(wednesday), context());
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        CardFlights* flights = view.flights();
+        const auto placeOf = [&](const TaskPtr& task) -> QRectF {
+            for (DayColumn* column : view.columns())
+                for (TaskCard* card : column->cards())
+                    if (card->task() == task)
+                        return QRectF(card->mapTo(view.board()->widget(), QPoint()), card->size());
+            return {};
+        };
+        const QRectF aBefore = placeOf(a);
+
+        spread(unplannedTasks(context().tasks()), remainingWorkDays(now, 1), context().tasks());
+        QVERIFY(a->day()); // the store first; the board follows
+        view.setState(state(wednesday), context());
+        QVERIFY(flights->isFlying());
+        const QRectF aAfter = placeOf(a);
+        QVERIFY(aAfter.x() > aBefore.x());
+        QCOMPARE(*flights->drawnAt(a.get()), aBefore); // it starts where it was drawn
+        flights->animation()->setCurrentTime(150);
+        const QRectF middle = *flights->drawnAt(a.get());
+        QVERIFY2(middle.x() > aBefore.x() && middle.x() < aAfter.x(),
+                 qPrintable(QString::number(middle.x())));
+
+        // Moved again mid-flight: it goes on from where it is drawn to its newer place.
+        a->move(day("2026-03-07"), now);
+        view.setState(state(wednesday), context());
+        QCOMPARE(*flights->drawnAt(a.get()), middle);
+        QVERIFY(flights->drawnAt(b.get())); // the others keep flying
+        flights->animation()->setCurrentTime(flights->animation()->duration());
+        QVERIFY(!flights->isFlying());
+        QVERIFY(!flights->isVisible());
+
+        // At rest the board is exactly the board that never moved.
+        WeekView still;
+        still.resize(1600, 700);
+        still.setState(state(wednesday), context());
+        still.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&still));
+        QVERIFY(!still.flights()->isFlying());
+        for (DayColumn* column : view.columns()) {
+            for (TaskCard* card : column->cards())
+                QVERIFY(card->isVisible());
+            if (RollingLabel* count = column->countLabel(); count && count->isRolling()) {
+                auto* roll = count->findChild<QVariantAnimation*>();
+                roll->setCurrentTime(roll->duration());
+            }
+        }
+        QCOMPARE(view.board()->grab().toImage(), still.board()->grab().toImage());
+    }
+
+    void cardsStayWhereTheyWereDroppedAndNothingFliesOffScreen() {
+        const QDateTime wednesday = day("2026-03-04");
+        auto a = add("a", 9), b = add("b", 5);
+        WeekView view;
+        view.resize(1600, 700);
+        view.setState(state(wednesday), context());
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(view.columns()[5]->acceptDrop({dragText(*a)}));
+        view.setState(state(wednesday), context());
+        QVERIFY(!view.flights()->drawnAt(a.get())); // placed by hand, where it was dropped
+
+        b->move(day("2026-03-06"), wednesday);
+        view.setState(state(wednesday), context());
+        QVERIFY(view.flights()->isFlying());
+        view.hide(); // hidden mid-flight: every card is in its place at once
+        QVERIFY(!view.flights()->isFlying());
+        QVERIFY(!view.columns()[5]->cards().back()->isHidden());
+        a->move(std::nullopt, wednesday);
+        view.setState(state(wednesday), context());
+        QVERIFY(!view.flights()->isFlying());
     }
 
     void sheetOverTheBoardClearsACardsHover() {

@@ -288,7 +288,12 @@ QWidget* DayColumn::makeEmptyBox() {
 }
 
 bool DayColumn::acceptDrop(const QStringList& texts) {
-    return dropOnColumn(texts, all_ ? all_() : TaskList(), day_);
+    const TaskList all = all_ ? all_() : TaskList();
+    if (actions_.dropped) {
+        if (const TaskList named = tasksNamedBy(texts, all); !named.empty())
+            actions_.dropped(named);
+    }
+    return dropOnColumn(texts, all, day_);
 }
 
 void DayColumn::setTargeted(bool targeted) {

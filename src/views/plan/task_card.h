@@ -22,6 +22,8 @@ public:
         std::function<void()> ding;                              // after checking a task off
         std::function<void(const TaskPtr&, const QPoint&)> menu; // context menu at a global point
         std::function<void(bool)> dragging; // a drag of the card started (true) or ended
+        // Tasks a drop on a column is about to move: they stay where they were dropped.
+        std::function<void(const TaskList&)> dropped;
     };
     TaskCard(TaskPtr task, Actions actions, QWidget* parent = nullptr);
 

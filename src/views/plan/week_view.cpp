@@ -4,6 +4,7 @@
 #include "look/palette.h"
 #include "look/sheet_host.h"
 #include "model/week_rules.h"
+#include "views/plan/card_flights.h"
 #include "views/plan/day_column.h"
 #include "views/plan/follow_up_sheet.h"
 #include "views/plan/task_editor.h"
@@ -106,6 +107,10 @@ void WeekView::render() {
     actions.followUp = [this](const TaskPtr& task) { followUp(task); };
     actions.ding = [this] { emit chimeRequested(false); };
     actions.menu = [this](const TaskPtr& task, const QPoint& at) { showMenu(task, at); };
+    actions.dropped = [this](const TaskList& tasks) {
+        for (const auto& task : tasks)
+            placedByHand_.insert(task.get());
+    };
     actions.dragging = [this](bool dragging) {
         dragging_ = dragging;
         if (!dragging && pending_) {
@@ -131,13 +136,22 @@ void WeekView::render() {
                                  boardBottomPadding);
         row_->setSpacing(int(boardColumnGap));
         board_->setWidget(content_);
+        flights_ = new CardFlights(content_);
     }
     // Only the columns whose cards changed are made again; a count carries on from the one the
     // column of its day showed.
+    std::vector<bool> kept(wanted.size(), false);
+    std::vector<DayColumn*> leaving;
+    for (size_t i = 0; i < wanted.size() && i < columns_.size(); ++i) {
+        kept[i] = columns_[i]->shows(wanted[i].first, state.today, wanted[i].second);
+        if (!kept[i]) leaving.push_back(columns_[i]);
+    }
+    // Cards that move fly from where they are drawn now.
+    flights_->remember(leaving);
     std::vector<std::pair<DayColumn*, QString>> made;
     for (size_t i = 0; i < wanted.size(); ++i) {
         const auto& [day, list] = wanted[i];
-        if (i < columns_.size() && columns_[i]->shows(day, state.today, list)) continue;
+        if (kept[i]) continue;
         auto* fresh = new DayColumn(day, state.today, list, allTasks, actions);
         if (i < columns_.size()) {
             DayColumn* old = columns_[i];
@@ -163,6 +177,11 @@ void WeekView::render() {
     }
     for (const auto& [column, before] : made)
         column->rollCountFrom(before);
+    std::vector<DayColumn*> arrived;
+    for (const auto& [column, _] : made)
+        arrived.push_back(column);
+    flights_->fly(arrived, placedByHand_);
+    placedByHand_.clear();
 }
 
 void WeekView::layoutColumns() {
@@ -174,6 +193,7 @@ void WeekView::layoutColumns() {
                           (columns_.size() - 1) * boardColumnGap);
     content_->setFixedSize(std::max(total, board_->viewport()->width()),
                            board_->viewport()->height());
+    flights_->setGeometry(content_->rect());
 }
 
 bool WeekView::eventFilter(QObject* watched, QEvent* event) {

@@ -3,12 +3,14 @@
 #include "views/tab_page.h"
 #include <QPointer>
 #include <optional>
+#include <unordered_set>
 
 class QHBoxLayout;
 class QScrollArea;
 
 namespace quillet {
 
+class CardFlights;
 class DayColumn;
 class FollowUpSheet;
 class TaskEditor;
@@ -29,6 +31,8 @@ public:
     QScrollArea* board() const { return board_; }
     std::vector<DayColumn*> columns() const { return columns_; }
     qreal columnWidth() const;
+    // The cards flying to their new places after a change.
+    CardFlights* flights() const { return flights_; }
 
     // Opens the task editor or the follow-up sheet for a task (over the window).
     void edit(const TaskPtr& task);
@@ -54,6 +58,9 @@ private:
     QWidget* content_ = nullptr;
     QHBoxLayout* row_ = nullptr;
     std::vector<DayColumn*> columns_;
+    CardFlights* flights_ = nullptr;
+    // Tasks moved by a drop on the board: the next change shows them where they were dropped.
+    std::unordered_set<const TodoTask*> placedByHand_;
     bool dragging_ = false;
     bool pending_ = false; // a state arrived while a card was being dragged
     bool scrolled_ = false;
