@@ -100,7 +100,7 @@ void WindowShell::setTab(Tab tab) {
     storeTabLater_->start();
     // A page that replaces one still fading in carries on from how far that one had come, so
     // the screen doesn't drop back to the bare background.
-    const qreal shownBefore = pageVeil_ ? pageVeil_->progress() : 0;
+    const qreal shownBefore = pageVeil_ && pageVeil_->isVisible() ? pageVeil_->progress() : 0;
     showPage();
     // The new page replaces the old one at once, fades in from the background and grows into
     // place.
