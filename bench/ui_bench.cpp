@@ -5,6 +5,7 @@
 // figure includes laying out and painting the page once.
 #include "bench_timing.h"
 #include "five_year_store.h"
+#include "look/rolling_label.h"
 #include "look/row_motion.h"
 #include "look/sheet_host.h"
 #include "look/spring_motion.h"
@@ -24,17 +25,23 @@
 #include "views/insight/overview_view.h"
 #include "views/insight/row_list.h"
 #include "views/insight/swipe_to_delete.h"
+#include "views/plan/card_flights.h"
 #include "views/plan/day_column.h"
 #include "views/plan/follow_up_sheet.h"
 #include "views/plan/priority_picker.h"
+#include "views/plan/task_card.h"
 #include "views/plan/task_editor.h"
 #include "views/plan/today_list.h"
 #include "views/plan/today_view.h"
+#include "views/plan/week_board.h"
 #include "views/plan/week_view.h"
 #include <QApplication>
+#include <QDragEnterEvent>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QVariantAnimation>
 #include <algorithm>
@@ -527,6 +534,90 @@ void benchAllDailiesSwipe(ModelContext& context) {
     reportSamples("All Dailies swipe: then the rows shown without it", deletes);
 }
 
+// The Week board's motion in a window over the planner, frame by frame, as a user sets it off:
+// Spread coming in as Unplanned tasks arrive, Re-plan's cards flying to their places (each frame
+// draws the whole board, an upper bound of what a flight redraws), a column's count rolling, a
+// card lifting under the pointer and a column's drop outline. Run last: it adds tasks.
+void benchWeekMotion(ModelContext& context, const QDateTime& today) {
+    Planner planner(context, today);
+    WindowShell shell(planner);
+    shell.resize(1180, 780);
+    shell.setTab(Tab::week);
+    shell.show();
+    settle(400);
+    auto* page = qobject_cast<WeekView*>(shell.page(Tab::week));
+    if (!page) return;
+    const auto waitFor = [](const auto& condition) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!condition() && timer.elapsed() < 3000)
+            QCoreApplication::processEvents();
+        return condition();
+    };
+
+    // Re-plan: the open tasks of the rest of the week fly to their places, the counts roll and
+    // Spread goes, as Unplanned is left empty.
+    CardFlights* flights = page->flights();
+    planner.replanWeek();
+    if (waitFor([&] { return flights->isFlying(); })) {
+        std::printf("Week motion: %zu cards fly on Re-plan\n", flights->count());
+        QWidget* board = page->board()->viewport();
+        const auto frames = animationFrames(flights->animation(), 36, [&] { board->repaint(); });
+        reportSamples("Week motion: a frame of Re-plan's cards flying", frames);
+    } else {
+        std::printf("Week motion: no card flew on Re-plan\n");
+    }
+    std::vector<double> rolls;
+    for (DayColumn* column : page->columns()) {
+        RollingLabel* count = column->countLabel();
+        if (!count || !count->isRolling()) continue;
+        auto* roll = count->findChild<QVariantAnimation*>();
+        const auto frames = animationFrames(roll, 36, [&] { count->repaint(); });
+        rolls.insert(rolls.end(), frames.begin(), frames.end());
+    }
+    if (!rolls.empty())
+        reportSamples("Week motion: a frame of a column's count rolling", rolls);
+    else
+        std::printf("Week motion: no count rolled on Re-plan\n");
+    flights->finish();
+    settle(700);
+
+    // Unplanned tasks arrive: Spread comes in.
+    PlanButton* spread = page->spreadButton();
+    for (int i = 0; i < 6; ++i)
+        context.insert(
+            std::make_shared<TodoTask>(QStringLiteral("Bench %1").arg(i), 1 + i, std::nullopt));
+    if (waitFor([&] { return spread->isMoving(); }))
+        reportSamples("Week motion: a frame of Spread coming in",
+                      springFrames(spread->presenceMotion()->motion(), [&] { spread->repaint(); }));
+    else
+        std::printf("Week motion: Spread did not come in\n");
+
+    DayColumn* column = nullptr;
+    for (DayColumn* c : page->columns())
+        if (c->isToday() && !c->cards().empty()) column = c;
+    if (!column) {
+        std::printf("Week motion: no card today\n");
+        return;
+    }
+    TaskCard* card = column->cards().front();
+    const QPointF at(5, 5);
+    QEnterEvent enter(at, at, card->mapToGlobal(at));
+    QApplication::sendEvent(card, &enter);
+    reportSamples("Week motion: a frame of a card lifting",
+                  springFrames(card->hoverMotion()->motion(),
+                               [&] { card->parentWidget()->repaint(card->shadowRect()); }));
+    QMimeData mime;
+    mime.setText(dragText(*card->task()));
+    QDragEnterEvent drag(column->rect().center(), Qt::MoveAction, &mime, Qt::LeftButton,
+                         Qt::NoModifier);
+    QApplication::sendEvent(column, &drag);
+    reportSamples("Week motion: a frame of a column's drop outline",
+                  springFrames(column->outlineMotion()->motion(), [&] { column->repaint(); }));
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(column, &leave);
+}
+
 // Every figure over a fresh store of the size, ending today.
 void benchSize(const bench::HistorySize& size, const QTemporaryDir& home) {
     bench::printSize(size);
@@ -556,6 +647,7 @@ void benchSize(const bench::HistorySize& size, const QTemporaryDir& home) {
     benchChipFrames(context, today);
     benchPickerTint(context, today);
     benchAllDailiesSwipe(context);
+    benchWeekMotion(context, today);
 }
 
 } // namespace

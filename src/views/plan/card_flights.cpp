@@ -48,7 +48,7 @@ CardFlights::CardFlights(QWidget* board)
             finish();
             return;
         }
-        update();
+        redrawPictures();
     });
     connect(animation_, &QVariantAnimation::finished, this, &CardFlights::finish);
 }
@@ -141,6 +141,16 @@ void CardFlights::fly(const std::vector<DayColumn*>& columns,
     animation_->stop();
     animation_->start();
     update();
+    drawn_ = QRegion(rect());
+}
+
+void CardFlights::redrawPictures() {
+    // Only where the pictures were drawn and where they go now.
+    QRegion now;
+    for (const Flight& flight : flights_)
+        now += rectOf(flight).toAlignedRect().adjusted(-1, -1, 1, 1);
+    update(drawn_ + now);
+    drawn_ = now;
 }
 
 void CardFlights::finish() {

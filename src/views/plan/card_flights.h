@@ -3,6 +3,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QRectF>
+#include <QRegion>
 #include <QWidget>
 #include <optional>
 #include <unordered_map>
@@ -44,6 +45,7 @@ public:
     void finish();
 
     bool isFlying() const { return !flights_.empty(); }
+    size_t count() const { return flights_.size(); }
     // Where the picture of `task`'s card is drawn now, in the board's coordinates; none when
     // it does not fly.
     std::optional<QRectF> drawnAt(const TodoTask* task) const;
@@ -63,6 +65,7 @@ private:
         QRectF to;
     };
     bool onScreen() const;
+    void redrawPictures();
     QRectF rectOf(const Flight& flight) const;
     // The card's rectangle in the board's coordinates, or none when it is not in view in its
     // column's list.
@@ -71,6 +74,7 @@ private:
     QWidget* board_;
     QVariantAnimation* animation_;
     std::vector<Flight> flights_;
+    QRegion drawn_; // where the pictures were last drawn
     std::unordered_map<const TodoTask*, QRectF> remembered_;
 };
 
