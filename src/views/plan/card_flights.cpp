@@ -24,6 +24,16 @@ bool moved(const QRectF& from, const QRectF& to) {
     return qAbs(d.x()) > stillWithin || qAbs(d.y()) > stillWithin;
 }
 
+// The card as drawn, on nothing (its corners and the room below it stay clear).
+QPixmap pictureOf(TaskCard* card) {
+    const qreal ratio = card->devicePixelRatioF();
+    QPixmap picture(card->size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    card->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    return picture;
+}
+
 void setWaiting(TaskCard* card, bool waiting) {
     if (waiting) {
         QSizePolicy policy = card->sizePolicy();
@@ -126,7 +136,7 @@ void CardFlights::fly(const std::vector<DayColumn*>& columns,
             if (before == remembered.end() || stay.count(task)) continue;
             const auto place = placeOf(card);
             if (!place || !moved(before->second, *place)) continue;
-            flights.push_back({card, card->grab(), before->second, *place});
+            flights.push_back({card, pictureOf(card), before->second, *place});
             setWaiting(card, true);
         }
     flights_ = std::move(flights);
