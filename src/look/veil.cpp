@@ -26,22 +26,11 @@ QWidget* siblingAbove(QWidget* widget) {
     return nullptr;
 }
 
-// The buffer the widget under a cover is drawn into each frame, kept from one cover to the next:
-// making one of a window's size anew costs as much as a frame.
-QPixmap& frameBuffer(const QSize& pixels, qreal ratio) {
-    static QPixmap buffer;
-    if (buffer.size() != pixels) {
-        buffer = QPixmap(pixels);
-    }
-    buffer.setDevicePixelRatio(ratio);
-    return buffer;
-}
-
 } // namespace
 
-Veil::Veil(QWidget* over, const QColor& color, qreal fromScale, qreal from, int ms)
+Veil::Veil(QWidget* over, const QColor& color, qreal fromScale, qreal from, int ms, QPixmap* frame)
     : QWidget(over->parentWidget()), over_(over), color_(color), fromScale_(fromScale),
-      progress_(from), animation_(new QVariantAnimation(this)) {
+      progress_(from), animation_(new QVariantAnimation(this)), frame_(frame ? frame : &ownFrame_) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     // It paints every pixel: what lies under it is not drawn meanwhile.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -113,7 +102,10 @@ void Veil::paintEvent(QPaintEvent*) {
     // The live widget, drawn as it is now at its own size (text drawn at its size keeps its
     // glyph cache), then scaled about the centre at the fade's opacity.
     const qreal ratio = devicePixelRatioF();
-    QPixmap& frame = frameBuffer((QSizeF(over_->size()) * ratio).toSize(), ratio);
+    const QSize pixels = (QSizeF(over_->size()) * ratio).toSize();
+    if (frame_->size() != pixels) *frame_ = QPixmap(pixels);
+    frame_->setDevicePixelRatio(ratio);
+    QPixmap& frame = *frame_;
     frame.fill(color_);
     over_->render(&frame, QPoint(), QRegion(), QWidget::DrawChildren);
     const QPointF centre = QRectF(rect()).center();
@@ -125,9 +117,10 @@ void Veil::paintEvent(QPaintEvent*) {
     painter.drawPixmap(QPointF(0, 0), frame);
 }
 
-Veil* unveil(QWidget* widget, const QColor& color, int ms, qreal fromScale, qreal from) {
+Veil* unveil(QWidget* widget, const QColor& color, int ms, qreal fromScale, qreal from,
+             QPixmap* frame) {
     if (!widget->parentWidget() || !onScreen(widget) || from >= 1) return nullptr;
-    return new Veil(widget, color, fromScale, std::max<qreal>(0, from), ms);
+    return new Veil(widget, color, fromScale, std::max<qreal>(0, from), ms, frame);
 }
 
 } // namespace quillet

@@ -1,5 +1,6 @@
 #pragma once
 #include <QColor>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -19,7 +20,7 @@ class Veil : public QWidget {
     Q_OBJECT
 public:
     // Use unveil().
-    Veil(QWidget* over, const QColor& color, qreal fromScale, qreal from, int ms);
+    Veil(QWidget* over, const QColor& color, qreal fromScale, qreal from, int ms, QPixmap* frame);
 
     // How far the fade has come: 0 shows only the colour, 1 only the widget.
     qreal progress() const { return progress_; }
@@ -40,6 +41,8 @@ private:
     qreal fromScale_;
     qreal progress_;
     QVariantAnimation* animation_;
+    QPixmap ownFrame_;
+    QPixmap* frame_; // what the widget is drawn into each frame
 };
 
 // Brings `widget`, just shown in its parent, in over `ms` milliseconds: a fade from `color` (as
@@ -47,7 +50,10 @@ private:
 // `fromScale` of its size to its own. `from` starts the fade part of the way already (a widget
 // that replaces one still fading in carries on from where the screen is). Returns the cover,
 // which deletes itself; null when nothing animates (the window is hidden or minimised, or the
-// widget has no parent).
-Veil* unveil(QWidget* widget, const QColor& color, int ms, qreal fromScale = 1, qreal from = 0);
+// widget has no parent). `frame`, when given, is the picture each frame draws the widget into,
+// kept by the caller from one cover to the next (making one of a window's size anew costs as
+// much as a frame); it must outlive the cover.
+Veil* unveil(QWidget* widget, const QColor& color, int ms, qreal fromScale = 1, qreal from = 0,
+             QPixmap* frame = nullptr);
 
 } // namespace quillet

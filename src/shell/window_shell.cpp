@@ -104,7 +104,8 @@ void WindowShell::setTab(Tab tab) {
     showPage();
     // The new page replaces the old one at once, fades in from the background and grows into
     // place.
-    pageVeil_ = unveil(page_, Palette::background(), pageFadeMs, pageStartScale, shownBefore);
+    pageVeil_ =
+        unveil(page_, Palette::background(), pageFadeMs, pageStartScale, shownBefore, &pageFrame_);
     updateDock();
     emit focusedValuesChanged();
 }

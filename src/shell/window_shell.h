@@ -1,6 +1,7 @@
 #pragma once
 #include "shell/shell_action.h"
 #include "views/tab_page.h"
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 #include <optional>
@@ -86,6 +87,7 @@ private:
     std::optional<QPoint> movePressedAt_; // where a press on the background went down (global)
     QTimer* storeTabLater_ = nullptr;
     QPointer<Veil> pageVeil_; // over the page while it fades in
+    QPixmap pageFrame_;       // what the cover draws the page into, kept between tab changes
 };
 
 } // namespace quillet
