@@ -123,6 +123,15 @@ void benchPlanner(ModelContext& context, const QDateTime& today) {
     report("Planner: one evaluation", medianMs([&] { planner.evaluate(); }, 41), 2);
 }
 
+// The window at its default size on `tab`, shown and settled.
+void showWindow(WindowShell& shell, Tab tab) {
+    shell.resize(1180, 780);
+    shell.setTab(tab);
+    shell.show();
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+}
+
 // The Today tab in a window shell over the window's planner, as the program runs it: every
 // change of the context makes the planner evaluate (sweep, carry-over, leftovers, today's
 // tasks) and hand the shell its state. A toggle of one of the day's tasks is timed until the
@@ -130,11 +139,7 @@ void benchPlanner(ModelContext& context, const QDateTime& today) {
 void benchToday(ModelContext& context, const QDateTime& today) {
     Planner planner(context, today);
     WindowShell shell(planner);
-    shell.resize(1180, 780);
-    shell.setTab(Tab::today);
-    shell.show();
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents();
+    showWindow(shell, Tab::today);
     auto* page = qobject_cast<TodayView*>(shell.page(Tab::today));
     if (!page || page->parts().dayList.empty()) {
         std::printf("Today: no page or no tasks on %s\n", qPrintable(today.toString()));
@@ -174,11 +179,7 @@ void benchToday(ModelContext& context, const QDateTime& today) {
 void benchWeek(ModelContext& context, const QDateTime& today) {
     Planner planner(context, today);
     WindowShell shell(planner);
-    shell.resize(1180, 780);
-    shell.setTab(Tab::week);
-    shell.show();
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents();
+    showWindow(shell, Tab::week);
     auto* page = qobject_cast<WeekView*>(shell.page(Tab::week));
     const TaskList day = tasks(today, context.tasks());
     if (!page || day.empty()) {
@@ -234,11 +235,7 @@ std::vector<double> motionFrames(const std::function<void()>& change, RowMotion*
 void benchTodayMotion(ModelContext& context, const QDateTime& today) {
     Planner planner(context, today);
     WindowShell shell(planner);
-    shell.resize(1180, 780);
-    shell.setTab(Tab::today);
-    shell.show();
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents();
+    showWindow(shell, Tab::today);
     auto* page = qobject_cast<TodayView*>(shell.page(Tab::today));
     if (!page || page->parts().dayList.size() < 2) {
         std::printf("Today motion: no page or fewer than two tasks\n");
@@ -371,10 +368,7 @@ void settle(int ms) {
 void benchTabFade(ModelContext& context, const QDateTime& today) {
     Planner planner(context, today);
     WindowShell shell(planner);
-    shell.resize(1180, 780);
-    shell.show();
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents();
+    showWindow(shell, Tab::today);
     const std::pair<Tab, const char*> tabs[] = {
         {Tab::week, "Tab fade: a frame of the Week page"},
         {Tab::overview, "Tab fade: a frame of the Overview"},
