@@ -154,6 +154,13 @@ private slots:
         QVERIFY(test::waitUntil([&] { return shell->findChildren<TabPage*>().size() == 1; }));
     }
 
+    // Shows `window` at the size these tests use, once it is on screen.
+    static bool showAtTestSize(QWidget& window) {
+        window.resize(1000, 700);
+        window.show();
+        return QTest::qWaitForWindowExposed(&window);
+    }
+
     // The cover over the page while it comes in, if one is there.
     static Veil* pageVeil(WindowShell* shell) {
         for (Veil* veil : shell->findChildren<Veil*>())
@@ -163,9 +170,7 @@ private slots:
 
     void aNewPageGrowsInAsItFadesAndEndsAsIfItHadNot() {
         RootView root(context(), wednesday);
-        root.resize(1000, 700);
-        root.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&root));
+        QVERIFY(showAtTestSize(root));
         WindowShell* shell = root.shell();
         shell->setTab(Tab::week);
         Veil* veil = pageVeil(shell);
@@ -184,18 +189,14 @@ private slots:
         root.hide();
         Settings::shared().setTab(rawValue(Tab::week));
         RootView still(context(), wednesday);
-        still.resize(1000, 700);
-        still.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&still));
+        QVERIFY(showAtTestSize(still));
         QVERIFY(!still.shell()->findChild<Veil*>());
         QCOMPARE(still.shell()->grab().toImage(), after);
     }
 
     void aTabChosenMidFadeCarriesOnFromThereAndNothingFadesOffScreen() {
         RootView root(context(), wednesday);
-        root.resize(1000, 700);
-        root.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&root));
+        QVERIFY(showAtTestSize(root));
         WindowShell* shell = root.shell();
         shell->setTab(Tab::week);
         QPointer<Veil> first = pageVeil(shell);
@@ -242,9 +243,7 @@ private slots:
 
     void backgroundDragMovesTheWindowOnlyPastTheDragDistance() {
         RootView root(context(), wednesday);
-        root.resize(1000, 700);
-        root.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&root));
+        QVERIFY(showAtTestSize(root));
         WindowShell* shell = root.shell();
         QSignalSpy moves(shell, &WindowShell::windowMoveStarted);
         const int distance = QGuiApplication::styleHints()->startDragDistance();
