@@ -96,6 +96,14 @@ class WeekBoardTest : public QObject {
         return s;
     }
 
+    // Shows `view` over the store's state on `today`, once it is on screen.
+    bool showBoard(WeekView& view, const QDateTime& today) {
+        view.resize(1000, 700);
+        view.setState(state(today), context());
+        view.show();
+        return QTest::qWaitForWindowExposed(&view);
+    }
+
 private slots:
     void init() {
         store.open();
@@ -203,10 +211,7 @@ private slots:
         add("past", 5, day("2026-03-02"))->toggle(day("2026-03-02"));
         add("today", 5, wednesday);
         WeekView view;
-        view.resize(1000, 700);
-        view.setState(state(wednesday), context());
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(showBoard(view, wednesday));
 
         QCOMPARE(view.header()->title(), QStringLiteral("This week"));
         QCOMPARE(view.header()->subtitle(), QStringLiteral("March 1 \u2013 March 7"));
@@ -233,10 +238,7 @@ private slots:
     void planningDayHasNoTodayColumn() {
         const QDateTime sunday = day("2026-03-01");
         WeekView view;
-        view.resize(1000, 700);
-        view.setState(state(sunday), context());
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(showBoard(view, sunday));
         QTest::qWait(50);
         QVERIFY(!view.spreadButton()->isVisible());
         for (DayColumn* column : view.columns()) {
@@ -255,10 +257,7 @@ private slots:
         add("Follow up:\nCall");
         add("Tea");
         WeekView view;
-        view.resize(1000, 700);
-        view.setState(state(wednesday), context());
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(showBoard(view, wednesday));
         const auto cards = view.columns()[0]->cards();
         QCOMPARE(cards.size(), size_t(4));
         for (TaskCard* card : cards) {
@@ -284,10 +283,7 @@ private slots:
         for (int i = 0; i < 30; ++i)
             add(QStringLiteral("Task %1").arg(i), 5, wednesday);
         WeekView view;
-        view.resize(1000, 700);
-        view.setState(state(wednesday), context());
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(showBoard(view, wednesday));
         QScrollBar* board = view.board()->horizontalScrollBar();
         QVERIFY(test::waitUntil([&] { return board->value() > 0; }));
         const int boardAt = board->value();
@@ -328,10 +324,7 @@ private slots:
         for (int i = 0; i < 30; ++i)
             add(QStringLiteral("Task %1").arg(i), 5, day("2026-03-02"));
         WeekView view;
-        view.resize(1000, 700);
-        view.setState(state(sunday), context());
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(showBoard(view, sunday));
         QScrollBar* board = view.board()->horizontalScrollBar();
         QCOMPARE(board->value(), 0);
         DayColumn* monday = view.columns()[1];
@@ -375,10 +368,7 @@ private slots:
     void spreadComesAndGoesScalingFromNinetyPercentWithAFade() {
         const QDateTime wednesday = day("2026-03-04");
         WeekView view;
-        view.resize(1000, 700);
-        view.setState(state(wednesday), context());
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(showBoard(view, wednesday));
         PlanButton* spread = view.spreadButton();
         SpringValue* motion = spread->presenceMotion();
         QVERIFY(spread->isHidden());
@@ -431,10 +421,7 @@ private slots:
         const QDateTime wednesday = day("2026-03-04");
         add("u", 8);
         WeekView view;
-        view.resize(1000, 700);
-        view.setState(state(wednesday), context());
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(showBoard(view, wednesday));
         PlanButton* spread = view.spreadButton();
         context().tasks().front()->move(wednesday, wednesday);
         view.setState(state(wednesday), context());
@@ -453,10 +440,7 @@ private slots:
         const QDateTime wednesday = day("2026-03-04");
         auto a = add("a", 5, wednesday), b = add("b", 5, wednesday);
         WeekView view;
-        view.resize(1000, 700);
-        view.setState(state(wednesday), context());
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(showBoard(view, wednesday));
         QCOMPARE(view.columns()[3]->countText(), QStringLiteral("0/2"));
         QVERIFY(!view.columns()[3]->countLabel()->isRolling());
 
