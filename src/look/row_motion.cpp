@@ -175,7 +175,9 @@ void RowMotion::play(const std::vector<QWidget*>& widgets, bool fadeArrivals) {
 void RowMotion::restart() {
     animation_->stop();
     animation_->start();
-    step(0); // the first frame draws everything where it was, not where it goes
+    // The first frame draws the motion a frame in, not where everything is drawn already: that
+    // frame would show nothing of the change.
+    animation_->setCurrentTime(firstFrameMs);
 }
 
 void RowMotion::step(qreal eased) {

@@ -8,4 +8,8 @@ namespace quillet {
 inline constexpr int smoothSpringDuration = 600;
 QEasingCurve smoothSpringCurve();
 
+// How far into a motion its first frame is drawn. At the very start everything stands where it
+// is drawn already, so a frame of it would answer the key or click that began it with nothing.
+inline constexpr int firstFrameMs = 16;
+
 } // namespace quillet

@@ -114,7 +114,8 @@ private slots:
 
         column.set({"C", "A", "B"});
         QVERIFY(column.motion()->isRunning());
-        QCOMPARE(c->y(), 2 * rowHeight); // the first frame draws it where it was
+        column.advance(0);
+        QCOMPARE(c->y(), 2 * rowHeight); // it starts where it was drawn
         QCOMPARE(column.motion()->offset(c), QPoint(0, 2 * rowHeight));
         column.advance(120);
         QVERIFY2(c->y() > 0 && c->y() < 2 * rowHeight, qPrintable(QString::number(c->y())));
@@ -127,6 +128,19 @@ private slots:
         QCOMPARE(column.drawn(), withoutMotion({"C", "A", "B"}));
     }
 
+    void theFirstFrameIsAlreadyUnderWay() {
+        // Drawn where everything stood, the change's first frame would show nothing of it.
+        Column column;
+        column.set({"A", "B", "C"});
+        QVERIFY(column.show());
+        const QImage before = column.drawn();
+        column.set({"C", "A", "B", "D"});
+        const int c = column.row("C")->y();
+        QVERIFY2(c < 2 * rowHeight && c >= 2 * rowHeight - 2, qPrintable(QString::number(c)));
+        QVERIFY(opacity(column.row("D")) > 0 && opacity(column.row("D")) < 0.1);
+        QVERIFY(column.drawn() != before);
+    }
+
     void aLeavingRowFadesOutAsAPictureWhileTheRowIsGone() {
         Column column;
         column.set({"A", "B", "C"});
@@ -134,6 +148,7 @@ private slots:
         const QImage before = column.drawn();
 
         column.set({"A", "C"});
+        column.advance(0);
         QCOMPARE(column.row("C")->y(), 2 * rowHeight);
         const QList<QWidget*> pictures = leftovers(column, {"A", "C"});
         QCOMPARE(pictures.size(), 1);
@@ -155,6 +170,7 @@ private slots:
         QVERIFY(column.show());
         column.set({"A", "B"});
         QLabel* b = column.row("B");
+        column.advance(0);
         QCOMPARE(opacity(b), 0.0);
         column.advance(120);
         QVERIFY(opacity(b) > 0 && opacity(b) < 1);

@@ -142,7 +142,8 @@ private slots:
 
         give(*moved, parts(after));
         QVERIFY(moved->motion()->isRunning());
-        QCOMPARE(yOf(*moved, moving), from); // drawn where it was
+        moved->motion()->animation()->setCurrentTime(0);
+        QCOMPARE(yOf(*moved, moving), from); // it starts where it was drawn
         moved->motion()->animation()->setCurrentTime(midway);
         const int between = yOf(*moved, moving);
         toEnd(moved->motion());
@@ -167,6 +168,7 @@ private slots:
         TaskRow* arriving = list->rowFor(task("C").get());
         auto* fade = qobject_cast<QGraphicsOpacityEffect*>(arriving->graphicsEffect());
         QVERIFY(fade);
+        list->motion()->animation()->setCurrentTime(0);
         QCOMPARE(fade->opacity(), 0.0);
         list->motion()->animation()->setCurrentTime(midway);
         QVERIFY(fade->opacity() > 0 && fade->opacity() < 1);
@@ -249,6 +251,7 @@ private slots:
         view->setState(dailyState(), store.context());
         QCOMPARE(list->id(0), c->id());
         QVERIFY(list->motion()->isRunning());
+        list->motion()->animation()->setCurrentTime(0);
         QCOMPARE(view->row(c->id())->y(), from);
         list->motion()->animation()->setCurrentTime(midway);
         const int between = view->row(c->id())->y();
@@ -277,6 +280,7 @@ private slots:
         QVERIFY(!test::holds(store.context(), b));
         view->setState(dailyState(), store.context());
         QVERIFY(list->motion()->isRunning());
+        list->motion()->animation()->setCurrentTime(0);
         QCOMPARE(view->row(c->id())->y(), cFrom);
         list->motion()->animation()->setCurrentTime(midway);
         QCoreApplication::processEvents(); // the page lays out below the list

@@ -1,5 +1,6 @@
 #include "views/plan/check_circle.h"
 #include "look/palette.h"
+#include "look/smooth_spring.h"
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -96,6 +97,7 @@ void CheckCircle::setDone(bool done, bool animated) {
     });
     reveal_ = 0;
     revealAnimation_->start();
+    revealAnimation_->setCurrentTime(firstFrameMs);
 }
 
 void CheckCircle::paintCheckmark(QPainter& p, const QColor& color, qreal drawn) const {
