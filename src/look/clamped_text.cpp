@@ -16,6 +16,7 @@ ClampedText::ClampedText(int maxLines, QWidget* parent)
 void ClampedText::setText(const QString& text) {
     if (text == text_) return;
     text_ = text;
+    laidOut_.clear();
     setAccessibleName(text_);
     updateGeometry();
     update();
@@ -34,7 +35,19 @@ void ClampedText::setStruckOut(bool struck) {
     setFont(f);
 }
 
+namespace {
+constexpr size_t widthsKept = 3;
+}
+
 ClampedText::Layout ClampedText::layoutAt(int width) const {
+    for (const auto& [at, layout] : laidOut_)
+        if (at == width) return layout;
+    if (laidOut_.size() == widthsKept) laidOut_.erase(laidOut_.begin());
+    laidOut_.emplace_back(width, makeLayout(width));
+    return laidOut_.back().second;
+}
+
+ClampedText::Layout ClampedText::makeLayout(int width) const {
     Layout result;
     if (text_.isEmpty() || width <= 0) return result;
     QString text = text_;
@@ -110,6 +123,7 @@ void ClampedText::paintEvent(QPaintEvent*) {
 
 void ClampedText::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) {
+        laidOut_.clear();
         updateGeometry();
         update();
     }

@@ -1,6 +1,8 @@
 #pragma once
 #include <QColor>
 #include <QWidget>
+#include <utility>
+#include <vector>
 
 namespace quillet {
 
@@ -44,10 +46,14 @@ private:
         bool elided = false;
     };
     Layout layoutAt(int width) const;
+    Layout makeLayout(int width) const;
 
     int maxLines_;
     QString text_;
     QColor color_;
+    // The text laid out at the last few widths asked for: a layout pass asks for the height at
+    // a width several times, and drawing asks for the lines at the width it got.
+    mutable std::vector<std::pair<int, Layout>> laidOut_;
 };
 
 } // namespace quillet

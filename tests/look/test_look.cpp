@@ -186,6 +186,26 @@ private slots:
         QVERIFY(clamped.testAttribute(Qt::WA_TransparentForMouseEvents));
     }
 
+    void clampedTextLaysOutAnewWhenItsTextOrFontChanges() {
+        ClampedText clamped(3);
+        clamped.setText(QStringLiteral("word word word"));
+        QFont small = clamped.font();
+        small.setPixelSize(10);
+        clamped.setFont(small);
+        constexpr int width = 200;
+        QCOMPARE(clamped.lines(width).size(), 1);
+        const int oneLine = clamped.heightForWidth(width);
+
+        QFont large = small;
+        large.setPixelSize(60);
+        clamped.setFont(large);
+        QVERIFY(clamped.lines(width).size() > 1);
+        QVERIFY(clamped.heightForWidth(width) > oneLine);
+
+        clamped.setText(QStringLiteral("Tea"));
+        QCOMPARE(clamped.lines(width), QStringList({"Tea"}));
+    }
+
     // A page fading in takes clicks at once, shows the background first, then itself growing
     // into place, and its own pixels once the cover has gone.
     void unveiledWidgetTakesClicksGrowsInAndComesThrough() {

@@ -235,6 +235,50 @@ private slots:
         QVERIFY(qAbs(centre - view.board()->viewport()->width() / 2) <= 2);
     }
 
+    void pastColumnsShowAtSixtyPercentAndStillTakeThePointer() {
+        const QDateTime wednesday = day("2026-03-04");
+        auto monday = add("done on Monday", 8, day("2026-03-02"));
+        monday->toggle(day("2026-03-02").addSecs(3600));
+        add("open on Monday", 3, day("2026-03-02"));
+        WeekView view;
+        QPalette window = view.palette(); // the page stands on the window's background
+        window.setColor(QPalette::Window, Palette::background());
+        view.setPalette(window);
+        view.setAutoFillBackground(true);
+        QVERIFY(showBoard(view, wednesday));
+        DayColumn* past = view.columns()[1];
+        QVERIFY(past->isPast());
+        QWidget* veil = nullptr;
+        for (QWidget* child : past->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (child->testAttribute(Qt::WA_TransparentForMouseEvents)) veil = child;
+        QVERIFY(veil && veil->isVisible());
+        QCOMPARE(veil->geometry(), past->rect());
+
+        // Drawn as the column itself at 60 % over the page's background.
+        const QRect area(past->mapTo(view.board(), QPoint()), past->size());
+        const QImage dimmed = view.board()->grab(area).toImage();
+        veil->hide();
+        const QImage plain = view.board()->grab(area).toImage();
+        veil->show();
+        const QColor background = Palette::background();
+        int worst = 0;
+        for (int y = 0; y < plain.height(); y += 3)
+            for (int x = 0; x < plain.width(); x += 3) {
+                const QColor c = plain.pixelColor(x, y), d = dimmed.pixelColor(x, y);
+                const auto mix = [](int column, int back) { return 0.6 * column + 0.4 * back; };
+                worst = std::max({worst, int(qAbs(d.red() - mix(c.red(), background.red()))),
+                                  int(qAbs(d.green() - mix(c.green(), background.green()))),
+                                  int(qAbs(d.blue() - mix(c.blue(), background.blue())))});
+            }
+        QVERIFY2(worst <= 2, qPrintable(QString::number(worst)));
+        QVERIFY(plain != dimmed);
+
+        // The pointer reaches the cards under it.
+        TaskCard* card = past->cards().front();
+        QWidget* under = view.childAt(card->mapTo(&view, card->rect().center()));
+        QVERIFY(under == card || card->isAncestorOf(under));
+    }
+
     void planningDayHasNoTodayColumn() {
         const QDateTime sunday = day("2026-03-01");
         WeekView view;
@@ -633,6 +677,44 @@ private slots:
             }
         }
         QCOMPARE(view.board()->grab().toImage(), still.board()->grab().toImage());
+    }
+
+    void aChangedColumnKeepsTheCardsOfTasksDrawnAsBefore() {
+        const QDateTime wednesday = day("2026-03-04");
+        auto a = add("a", 9, wednesday), b = add("b", 5, wednesday), c = add("c", 1, wednesday);
+        for (int i = 0; i < 60; ++i)
+            add(QString::number(i), 1 + i % 10, wednesday);
+        WeekView view;
+        QVERIFY(showBoard(view, wednesday));
+        const auto cardOf = [&](const TaskPtr& task) -> TaskCard* {
+            for (DayColumn* column : view.columns())
+                for (TaskCard* card : column->cards())
+                    if (card->task() == task) return card;
+            return nullptr;
+        };
+        QPointer<TaskCard> aCard = cardOf(a), bCard = cardOf(b), cCard = cardOf(c);
+        for (int round = 0; round < 3; ++round) {
+            c->setPriority(c->priority() == 1 ? 10 : 1); // c changes; a and b are drawn as before
+            view.setState(state(wednesday), context());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(aCard && bCard);
+            QCOMPARE(cardOf(a), aCard.data());
+            QCOMPARE(cardOf(b), bCard.data());
+            QVERIFY(!cCard); // made again with its new priority
+            cCard = cardOf(c);
+        }
+        view.flights()->finish();
+        QVERIFY(aCard->isVisible() && bCard->isVisible() && cCard->isVisible());
+
+        // At rest the board is exactly the board made afresh.
+        WeekView fresh;
+        QVERIFY(showBoard(fresh, wednesday));
+        for (DayColumn* column : view.columns())
+            if (RollingLabel* count = column->countLabel(); count && count->isRolling()) {
+                auto* roll = count->findChild<QVariantAnimation*>();
+                roll->setCurrentTime(roll->duration());
+            }
+        QCOMPARE(view.board()->grab().toImage(), fresh.board()->grab().toImage());
     }
 
     void cardsStayWhereTheyWereDroppedAndNothingFliesOffScreen() {

@@ -1,4 +1,5 @@
 #include "views/plan/day_column.h"
+#include "look/accessible_hiding.h"
 #include "look/palette.h"
 #include "look/rolling_label.h"
 #include "look/spring_value.h"
@@ -7,7 +8,6 @@
 #include "presentation/locale_text.h"
 #include "views/plan/week_board.h"
 #include <QDragEnterEvent>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMimeData>
@@ -107,6 +107,33 @@ QFont tabular(const QFont& font) {
     return withTabularDigits(font);
 }
 
+// Over a past column, everything in it drawn at pastOpacity: the page's background laid over it
+// at the rest. The column stands on that background, so this is the same picture as drawing the
+// column itself translucent, without drawing it into a picture of its own on every frame.
+class PastVeil : public QWidget {
+public:
+    explicit PastVeil(QWidget* column) : QWidget(column) {
+        setAttribute(Qt::WA_TransparentForMouseEvents); // clicks, drags and hovers go through
+        setFocusPolicy(Qt::NoFocus);
+        hideFromAccessibility(this);
+        column->installEventFilter(this);
+        setGeometry(column->rect());
+        raise();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == parentWidget() && event->type() == QEvent::Resize)
+            setGeometry(parentWidget()->rect());
+        return QWidget::eventFilter(watched, event);
+    }
+    void paintEvent(QPaintEvent* event) override {
+        QColor veil = Palette::background();
+        veil.setAlphaF(float(1 - pastOpacity));
+        QPainter(this).fillRect(event->rect(), veil);
+    }
+};
+
 // The dashed box of a column without tasks.
 class EmptyBox : public QLabel {
 public:
@@ -128,9 +155,10 @@ protected:
 
 DayColumn::DayColumn(std::optional<QDateTime> day, QDateTime today, const TaskList& tasks,
                      std::function<TaskList()> all, const TaskCard::Actions& actions,
-                     QWidget* parent)
+                     DayColumn* earlier, QWidget* parent)
     : QWidget(parent), day_(std::move(day)), today_(std::move(today)), all_(std::move(all)),
       tasks_(tasks), drawn_(drawn(tasks)), actions_(actions),
+      reusable_(earlier ? earlier->handOverCards(drawn_) : decltype(reusable_)()),
       outline_(new SpringValue(this, outlineResponse, outlineDamping, 0)) {
     setAcceptDrops(true);
     connect(outline_, &SpringValue::valueChanged, this, [this] { update(); });
@@ -164,11 +192,10 @@ DayColumn::DayColumn(std::optional<QDateTime> day, QDateTime today, const TaskLi
         if (max <= moreCardsMargin) addCards(); // the cards made so far don't fill the column
     });
 
-    if (isPast()) {
-        auto* dim = new QGraphicsOpacityEffect(this);
-        dim->setOpacity(pastOpacity);
-        setGraphicsEffect(dim);
-    }
+    // What the first batch didn't take goes with the earlier column.
+    reusable_.clear();
+
+    if (isPast()) new PastVeil(this);
     Palette::follow(this, [this] { update(); });
 }
 
@@ -186,10 +213,39 @@ bool DayColumn::shows(const std::optional<QDateTime>& day, const QDateTime& toda
     return sameDay && sameInstant(today, today_) && drawn(tasks) == drawn_;
 }
 
+std::unordered_map<const TodoTask*, TaskCard*>
+DayColumn::handOverCards(const std::vector<Drawn>& now) {
+    std::unordered_map<const TodoTask*, const Drawn*> wanted;
+    for (const Drawn& d : now)
+        wanted.emplace(d.task, &d);
+    std::unordered_map<const TodoTask*, TaskCard*> cards;
+    for (size_t i = 0; i < cards_.size(); ++i) {
+        const auto found = wanted.find(drawn_[i].task);
+        if (found != wanted.end() && *found->second == drawn_[i])
+            cards.emplace(found->first, cards_[i]);
+    }
+    // Its list loses cards from here on; it must not lay out new ones among what is left.
+    tasks_.clear();
+    drawn_.clear();
+    cards_.clear();
+    return cards;
+}
+
 void DayColumn::addCards() {
     const size_t end = std::min(tasks_.size(), cards_.size() + cardBatch);
+    QWidget* list = stack_->parentWidget();
     for (size_t i = cards_.size(); i < end; ++i) {
-        auto* card = new TaskCard(tasks_[i], actions_, stack_->parentWidget());
+        TaskCard* card = nullptr;
+        const auto reused = reusable_.find(tasks_[i].get());
+        if (reused != reusable_.end() && reused->second) {
+            // The same task drawn the same way: the card made for it before moves here.
+            card = reused->second;
+            reusable_.erase(reused);
+            card->setParent(list);
+            card->show();
+        } else {
+            card = new TaskCard(tasks_[i], actions_, list);
+        }
         cards_.push_back(card);
         stack_->insertWidget(int(i), card);
     }

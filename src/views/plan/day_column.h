@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <unordered_map>
 
 class QLabel;
 class QScrollArea;
@@ -20,9 +21,11 @@ class DayColumn : public QWidget {
     Q_OBJECT
 public:
     // `all` gives every task, where a drop looks for the tasks it names; it is asked only then.
+    // The cards of `earlier` (the column this one replaces) whose tasks are still drawn as they
+    // were move into this column rather than being made again.
     DayColumn(std::optional<QDateTime> day, QDateTime today, const TaskList& tasks,
               std::function<TaskList()> all, const TaskCard::Actions& actions,
-              QWidget* parent = nullptr);
+              DayColumn* earlier = nullptr, QWidget* parent = nullptr);
 
     const std::optional<QDateTime>& day() const { return day_; }
     bool isToday() const;
@@ -69,6 +72,9 @@ private:
         bool operator==(const Drawn&) const = default;
     };
     static std::vector<Drawn> drawn(const TaskList& tasks);
+    // Gives the column that replaces this one the cards that can show its tasks as they are
+    // now, by task. This column then makes no more cards: it is on its way out.
+    std::unordered_map<const TodoTask*, TaskCard*> handOverCards(const std::vector<Drawn>& now);
 
     std::optional<QDateTime> day_;
     QDateTime today_;
@@ -81,6 +87,8 @@ private:
     RollingLabel* count_ = nullptr;
     QLabel* empty_ = nullptr;
     std::vector<TaskCard*> cards_;
+    // Cards of the column this one replaced, while the first batch of cards is made.
+    std::unordered_map<const TodoTask*, TaskCard*> reusable_;
     SpringValue* outline_;
     bool targeted_ = false;
 };

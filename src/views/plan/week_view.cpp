@@ -152,7 +152,8 @@ void WeekView::render() {
     for (size_t i = 0; i < wanted.size(); ++i) {
         const auto& [day, list] = wanted[i];
         if (kept[i]) continue;
-        auto* fresh = new DayColumn(day, state.today, list, allTasks, actions);
+        auto* fresh = new DayColumn(day, state.today, list, allTasks, actions,
+                                    i < columns_.size() ? columns_[i] : nullptr);
         if (i < columns_.size()) {
             DayColumn* old = columns_[i];
             const bool sameDay = old->day().has_value() == day.has_value() &&
