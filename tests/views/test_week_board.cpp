@@ -696,6 +696,8 @@ private slots:
         for (int round = 0; round < 3; ++round) {
             c->setPriority(c->priority() == 1 ? 10 : 1); // c changes; a and b are drawn as before
             view.setState(state(wednesday), context());
+            // The replaced column lays out what it has left, then goes.
+            QCoreApplication::processEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QVERIFY(aCard && bCard);
             QCOMPARE(cardOf(a), aCard.data());
