@@ -1,5 +1,6 @@
 // The week board: its measures and texts, the drop rule, checking cards, and the page built
 // from a real store.
+#include "look/accessible_hiding.h"
 #include "look/clamped_text.h"
 #include "look/page_header.h"
 #include "look/palette.h"
@@ -659,7 +660,9 @@ private slots:
         QVERIFY(flights->drawnAt(b.get())); // the others keep flying
         flights->animation()->setCurrentTime(flights->animation()->duration());
         QVERIFY(!flights->isFlying());
-        QVERIFY(!flights->isVisible());
+        // At rest it stays over the board, out of the way of the pointer and of assistive tools.
+        QVERIFY(flights->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QVERIFY(isHiddenFromAccessibility(flights));
 
         // At rest the board is exactly the board that never moved.
         WeekView still;

@@ -1,4 +1,5 @@
 #include "views/plan/card_flights.h"
+#include "look/accessible_hiding.h"
 #include "look/smooth_spring.h"
 #include "views/plan/day_column.h"
 #include "views/plan/task_card.h"
@@ -46,9 +47,11 @@ void setWaiting(TaskCard* card, bool waiting) {
 
 CardFlights::CardFlights(QWidget* board)
     : QWidget(board), board_(board), animation_(new QVariantAnimation(this)) {
+    // It stays over the board, drawing nothing at rest: showing and hiding it would have the
+    // whole board drawn again for each change.
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
-    hide();
+    hideFromAccessibility(this);
     animation_->setStartValue(0.0);
     animation_->setEndValue(1.0);
     animation_->setDuration(smoothSpringDuration);
@@ -145,13 +148,18 @@ void CardFlights::fly(const std::vector<DayColumn*>& columns,
         return;
     }
     setGeometry(board_->rect());
-    raise();
-    show();
+    if (!isTopmost()) raise();
     window()->installEventFilter(this);
     animation_->stop();
     animation_->start();
-    update();
-    drawn_ = QRegion(rect());
+    redrawPictures();
+}
+
+bool CardFlights::isTopmost() const {
+    const QObjectList& siblings = parentWidget()->children();
+    for (auto it = siblings.crbegin(); it != siblings.crend(); ++it)
+        if ((*it)->isWidgetType()) return *it == this;
+    return true;
 }
 
 void CardFlights::redrawPictures() {
@@ -169,7 +177,8 @@ void CardFlights::finish() {
         if (flight.card) setWaiting(flight.card, false);
     flights_.clear();
     remembered_.clear();
-    hide();
+    update(drawn_); // no picture left
+    drawn_ = QRegion();
 }
 
 void CardFlights::paintEvent(QPaintEvent*) {

@@ -22,7 +22,8 @@ class TaskCard;
 // the columns, while the card itself waits hidden in its place (keeping its room). The board
 // changes at once; only the drawing follows. A change mid-flight starts every flight from where
 // its picture is drawn then. Nothing flies while the board is off screen, and once the flights
-// end every card is drawn in its place and no picture is left.
+// end every card is drawn in its place and no picture is left. It stays over the board,
+// drawing nothing, when nothing flies: new columns go under it.
 //
 // Use: remember() the columns about to be replaced, replace them and lay the new ones out (shown),
 // then fly() the new columns.
@@ -65,6 +66,8 @@ private:
         QRectF to;
     };
     bool onScreen() const;
+    // Whether it is stacked over every other widget of the board.
+    bool isTopmost() const;
     void redrawPictures();
     QRectF rectOf(const Flight& flight) const;
     // The card's rectangle in the board's coordinates, or none when it is not in view in its

@@ -167,7 +167,7 @@ DayColumn::DayColumn(std::optional<QDateTime> day, QDateTime today, const TaskLi
     column->setSpacing(10);
     column->addWidget(makeHeader(tasks));
 
-    auto* list = new CardStack;
+    auto* list = new CardStack(this); // in the window from the start: cards move in cheaply
     stack_ = new QVBoxLayout(list);
     stack_->setContentsMargins(0, 0, 0, 8);
     stack_->setSpacing(cardSpacing);

@@ -152,8 +152,11 @@ void WeekView::render() {
     for (size_t i = 0; i < wanted.size(); ++i) {
         const auto& [day, list] = wanted[i];
         if (kept[i]) continue;
+        // Made in the board's window, so the cards it takes over stay in the window they were
+        // in; under the flights, which go over every column.
         auto* fresh = new DayColumn(day, state.today, list, allTasks, actions,
-                                    i < columns_.size() ? columns_[i] : nullptr);
+                                    i < columns_.size() ? columns_[i] : nullptr, content_);
+        fresh->stackUnder(flights_);
         if (i < columns_.size()) {
             DayColumn* old = columns_[i];
             const bool sameDay = old->day().has_value() == day.has_value() &&
