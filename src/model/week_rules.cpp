@@ -1,6 +1,7 @@
 #include "model/week_rules.h"
 #include "model/record_scan.h"
 #include <algorithm>
+#include <iterator>
 
 namespace quillet {
 
@@ -37,12 +38,21 @@ bool dayListOrder(const TaskPtr& a, const TaskPtr& b) {
     return unplannedOrder(a, b);
 }
 
+namespace {
+bool isUnplanned(const TaskPtr& task) {
+    return !dateIn(*task, TodoTask::DayField) && task->isOpen();
+}
+} // namespace
+
 TaskList unplannedTasks(const TaskList& in) {
     TaskList result;
-    for (const TaskPtr& task : in)
-        if (!dateIn(*task, TodoTask::DayField) && task->isOpen()) result.push_back(task);
+    std::copy_if(in.begin(), in.end(), std::back_inserter(result), isUnplanned);
     std::stable_sort(result.begin(), result.end(), unplannedOrder);
     return result;
+}
+
+bool hasUnplannedTasks(const TaskList& in) {
+    return std::any_of(in.begin(), in.end(), isUnplanned);
 }
 
 TaskList tasks(const QDateTime& on, const TaskList& in) {

@@ -25,6 +25,8 @@ bool dayListOrder(const TaskPtr& a, const TaskPtr& b);
 
 // The open tasks without a day, in unplannedOrder (stable).
 TaskList unplannedTasks(const TaskList& in);
+// Whether unplannedTasks(in) holds any task (without listing them).
+bool hasUnplannedTasks(const TaskList& in);
 // The tasks planned exactly on `on` that are not dropped, done ones included, in dayListOrder
 // (stable).
 TaskList tasks(const QDateTime& on, const TaskList& in);

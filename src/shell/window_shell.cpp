@@ -85,7 +85,7 @@ void WindowShell::setState(const ShellState& state) {
     if (dailyOnChangedNow) dailyOnChanged(state_.dailyOn);
     updateDock();
     if (ModelContext* context = planner_->context()) page_->setState(state_, *context);
-    const bool hasUnplanned = !unplannedTasks(state_.tasks).empty();
+    const bool hasUnplanned = hasUnplannedTasks(state_.tasks);
     if (firstState || hasUnplanned != hadUnplanned_) {
         hadUnplanned_ = hasUnplanned;
         emit focusedValuesChanged();
@@ -143,7 +143,7 @@ FocusedValues WindowShell::focusedValues() {
     values.newTask =
         ShellAction{tab_ == Tab::daily ? QStringLiteral("New Daily") : QStringLiteral("New Task"),
                     [this] { newItem(); }};
-    if (!unplannedTasks(state_.tasks).empty())
+    if (hasUnplannedTasks(state_.tasks))
         values.spreadWeek = ShellAction{QString(), [this] { planner_->spreadWeek(); }};
     values.replanWeek = ShellAction{QString(), [this] { planner_->replanWeek(); }};
     return values;

@@ -341,6 +341,9 @@ private slots:
         QCOMPARE(titles(unplannedTasks({a, planned, b, done, c, dropped, d})),
                  (QStringList{"b", "c", "d", "a"}));
         QCOMPARE(titles(unplannedTasks({d, c})), (QStringList{"d", "c"}));
+        QVERIFY(hasUnplannedTasks({planned, done, dropped, c}));
+        QVERIFY(!hasUnplannedTasks({planned, done, dropped}));
+        QVERIFY(!hasUnplannedTasks({}));
     }
 
     void dayListPutsDoneLastAndLeavesDroppedOut() {
