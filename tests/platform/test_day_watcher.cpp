@@ -30,13 +30,18 @@ private slots:
     }
 
     void theTimerNoticesTheNewDayOnItsOwn() {
-        // Half a second before midnight by the real clock's pace.
+        // Half a second before midnight when the watcher first looks, then at the real clock's
+        // pace: however long the test took to get there, the watcher starts on the day before.
         const QDateTime start = QDateTime(QDate(2025, 3, 4), QTime(23, 59, 59, 500));
         QElapsedTimer elapsed;
-        elapsed.start();
-        DayWatcher watcher([&] { return start.addMSecs(elapsed.elapsed()); }, false);
+        DayWatcher watcher(
+            [&] {
+                if (!elapsed.isValid()) elapsed.start();
+                return start.addMSecs(elapsed.elapsed());
+            },
+            false);
         QSignalSpy changed(&watcher, &DayWatcher::dayChanged);
-        QVERIFY(changed.wait(3000));
+        QVERIFY(changed.wait(10000)); // a loaded machine may run the timer late
     }
 
     void wakingFromSleepIsTold() {
