@@ -53,6 +53,23 @@ QScrollBar* cardsBar(DayColumn* column) {
     return column->findChild<QScrollArea*>()->verticalScrollBar();
 }
 
+// The card that shows `task` on the board, if any.
+TaskCard* cardOf(const WeekView& view, const TaskPtr& task) {
+    for (DayColumn* column : view.columns())
+        for (TaskCard* card : column->cards())
+            if (card->task() == task) return card;
+    return nullptr;
+}
+
+// Ends every column count's roll under way, so the board draws its numbers at rest.
+void endCountRolls(const WeekView& view) {
+    for (DayColumn* column : view.columns())
+        if (RollingLabel* count = column->countLabel(); count && count->isRolling()) {
+            auto* roll = count->findChild<QVariantAnimation*>();
+            roll->setCurrentTime(roll->duration());
+        }
+}
+
 // Steps a spring's clock on by `ms`, a frame at a time, as the animation clock would.
 void stepSpring(SpringValue* value, int ms) {
     SpringMotion* motion = value->motion();
@@ -633,11 +650,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         CardFlights* flights = view.flights();
         const auto placeOf = [&](const TaskPtr& task) -> QRectF {
-            for (DayColumn* column : view.columns())
-                for (TaskCard* card : column->cards())
-                    if (card->task() == task)
-                        return QRectF(card->mapTo(view.board()->widget(), QPoint()), card->size());
-            return {};
+            TaskCard* card = cardOf(view, task);
+            return card ? QRectF(card->mapTo(view.board()->widget(), QPoint()), card->size())
+                        : QRectF();
         };
         const QRectF aBefore = placeOf(a);
 
@@ -671,14 +686,10 @@ private slots:
         still.show();
         QVERIFY(QTest::qWaitForWindowExposed(&still));
         QVERIFY(!still.flights()->isFlying());
-        for (DayColumn* column : view.columns()) {
+        for (DayColumn* column : view.columns())
             for (TaskCard* card : column->cards())
                 QVERIFY(card->isVisible());
-            if (RollingLabel* count = column->countLabel(); count && count->isRolling()) {
-                auto* roll = count->findChild<QVariantAnimation*>();
-                roll->setCurrentTime(roll->duration());
-            }
-        }
+        endCountRolls(view);
         QCOMPARE(view.board()->grab().toImage(), still.board()->grab().toImage());
     }
 
@@ -689,13 +700,8 @@ private slots:
             add(QString::number(i), 1 + i % 10, wednesday);
         WeekView view;
         QVERIFY(showBoard(view, wednesday));
-        const auto cardOf = [&](const TaskPtr& task) -> TaskCard* {
-            for (DayColumn* column : view.columns())
-                for (TaskCard* card : column->cards())
-                    if (card->task() == task) return card;
-            return nullptr;
-        };
-        QPointer<TaskCard> aCard = cardOf(a), bCard = cardOf(b), cCard = cardOf(c);
+        QPointer<TaskCard> aCard = cardOf(view, a), bCard = cardOf(view, b),
+                           cCard = cardOf(view, c);
         for (int round = 0; round < 3; ++round) {
             c->setPriority(c->priority() == 1 ? 10 : 1); // c changes; a and b are drawn as before
             view.setState(state(wednesday), context());
@@ -703,10 +709,10 @@ private slots:
             QCoreApplication::processEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QVERIFY(aCard && bCard);
-            QCOMPARE(cardOf(a), aCard.data());
-            QCOMPARE(cardOf(b), bCard.data());
+            QCOMPARE(cardOf(view, a), aCard.data());
+            QCOMPARE(cardOf(view, b), bCard.data());
             QVERIFY(!cCard); // made again with its new priority
-            cCard = cardOf(c);
+            cCard = cardOf(view, c);
         }
         view.flights()->finish();
         QVERIFY(aCard->isVisible() && bCard->isVisible() && cCard->isVisible());
@@ -714,11 +720,7 @@ private slots:
         // At rest the board is exactly the board made afresh.
         WeekView fresh;
         QVERIFY(showBoard(fresh, wednesday));
-        for (DayColumn* column : view.columns())
-            if (RollingLabel* count = column->countLabel(); count && count->isRolling()) {
-                auto* roll = count->findChild<QVariantAnimation*>();
-                roll->setCurrentTime(roll->duration());
-            }
+        endCountRolls(view);
         QCOMPARE(view.board()->grab().toImage(), fresh.board()->grab().toImage());
     }
 
