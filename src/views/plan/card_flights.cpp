@@ -148,18 +148,10 @@ void CardFlights::fly(const std::vector<DayColumn*>& columns,
         return;
     }
     setGeometry(board_->rect());
-    if (!isTopmost()) raise();
     window()->installEventFilter(this);
     animation_->stop();
     animation_->start();
     redrawPictures();
-}
-
-bool CardFlights::isTopmost() const {
-    const QObjectList& siblings = parentWidget()->children();
-    for (auto it = siblings.crbegin(); it != siblings.crend(); ++it)
-        if ((*it)->isWidgetType()) return *it == this;
-    return true;
 }
 
 void CardFlights::redrawPictures() {

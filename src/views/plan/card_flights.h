@@ -23,10 +23,10 @@ class TaskCard;
 // changes at once; only the drawing follows. A change mid-flight starts every flight from where
 // its picture is drawn then. Nothing flies while the board is off screen, and once the flights
 // end every card is drawn in its place and no picture is left. It stays over the board,
-// drawing nothing, when nothing flies: new columns go under it.
+// drawing nothing, when nothing flies.
 //
-// Use: remember() the columns about to be replaced, replace them and lay the new ones out (shown),
-// then fly() the new columns.
+// Use: remember() the columns about to be replaced, replace them (each new one stacked under
+// this) and lay the new ones out (shown), then fly() the new columns.
 class CardFlights : public QWidget {
     Q_OBJECT
 public:
@@ -66,8 +66,6 @@ private:
         QRectF to;
     };
     bool onScreen() const;
-    // Whether it is stacked over every other widget of the board.
-    bool isTopmost() const;
     void redrawPictures();
     QRectF rectOf(const Flight& flight) const;
     // The card's rectangle in the board's coordinates, or none when it is not in view in its

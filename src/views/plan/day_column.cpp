@@ -117,8 +117,7 @@ public:
         setFocusPolicy(Qt::NoFocus);
         hideFromAccessibility(this);
         column->installEventFilter(this);
-        setGeometry(column->rect());
-        raise();
+        setGeometry(column->rect()); // made last, so over everything else in the column
     }
 
 protected:
