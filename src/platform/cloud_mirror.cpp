@@ -88,14 +88,10 @@ CloudMirror::CloudMirror(ModelContext& context, Database& db, const QString& sto
             transaction.commit();
         }
         importer_ = std::make_unique<Database>(storePath, Database::Mode::ReadWrite);
-        // A ledger of an earlier build names its records anew; the old names are kept here
-        // until the old mirror file, which uses them, is taken in.
+        // A ledger of an earlier build names its records anew, each keeping its old name for
+        // the old mirror file, which is read only while it is not taken in (see takeInLegacy).
         Transaction transaction(*importer_);
-        const LegacyMirror legacy = readLegacyMirror(folder_);
-        const bool legacyRead = legacy.state == LegacyMirror::State::read;
-        renamed_ = rekeyLedger(*importer_, [&](const QString& name, int entity) {
-            return legacyRead ? legacy.valuesOf(name, entity) : std::nullopt;
-        });
+        rekeyLedger(*importer_);
         transaction.commit();
         legacyDone_ = readState(*importer_, legacyKey).has_value();
     } catch (const StoreError& error) {
@@ -327,22 +323,32 @@ bool CloudMirror::takeInLegacy() {
     bool records = false;
     Transaction transaction(*importer_);
     Ledger ledger(*importer_);
+    // The records this store (or a device it heard from) knew under the old names.
+    const std::unordered_map<QString, QString> known = legacyNames(*importer_);
     for (const auto& [name, record] : legacy.records) {
-        const auto renamed = renamed_.find(name);
+        const auto renamed = known.find(name);
         QString newName;
-        if (renamed != renamed_.end())
+        if (renamed != known.end())
             newName = renamed->second;
         else if (const auto values = legacy.valuesOf(name, record.entity))
             newName = recordName(record.entity, *values);
-        if (newName.isEmpty()) continue; // a deletion of a record this store never had
+        if (newName.isEmpty()) {
+            // A deletion of a record not known here by that name: it waits for a version that
+            // carries the name (a device that knew the record sends it).
+            if (record.deleted)
+                keepLegacyDeletion(*importer_, name, record.entity,
+                                   legacyStamp(record.modified, record.author));
+            continue;
+        }
         applyVersion(*importer_, ledger, legacy.versionOf(name, record, newName), device_, records);
     }
+    // Deletions this store's earlier ledger kept, of records the old file doesn't name.
+    settleLegacyDeletions(*importer_, ledger, known, device_, records);
     writeState(*importer_, legacyKey, QStringLiteral("taken"));
     // Deletions it held reach only devices that knew the old names: this one passes them on.
     writeState(*importer_, QString::fromLatin1(publishAllKey), QStringLiteral("1"));
     transaction.commit();
     legacyDone_ = true;
-    renamed_.clear();
     return records;
 }
 

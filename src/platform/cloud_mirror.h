@@ -6,7 +6,6 @@
 #include <QTimer>
 #include <map>
 #include <memory>
-#include <unordered_map>
 
 namespace quillet {
 
@@ -111,9 +110,7 @@ private:
     static constexpr int finalSlice = 500;
     QString folder_;
     QString device_;
-    bool legacyDone_ = false;
-    // Old record names and the names that replaced them, until the old mirror is taken in.
-    std::unordered_map<QString, QString> renamed_;
+    bool legacyDone_ = false; // the old mirror file was taken in (or left alone): never read
     // Files of other devices that could not be read: their size and time then, and when.
     struct Failed {
         qint64 size = 0;

@@ -36,7 +36,8 @@ RecordVersion LegacyMirror::versionOf(const QString& name, const Record& record,
     RecordVersion version;
     version.name = newName;
     version.entity = record.entity;
-    const Stamp stamp{record.modified, record.author};
+    version.legacyName = name;
+    const Stamp stamp = legacyStamp(record.modified, record.author);
     if (record.deleted) {
         version.deleted = stamp;
     } else if (const auto values = valuesOf(name, record.entity)) {

@@ -34,8 +34,8 @@ struct LegacyMirror {
     // The record's values in the entity's column order, or none (deleted, unknown, another
     // shape).
     std::optional<std::vector<QJsonValue>> valuesOf(const QString& name, int entity) const;
-    // The record as a version of this build's: every field stamped with the time and author of
-    // the change it came with.
+    // The record as a version of this build's under `newName`: every field stamped with the
+    // time and author of the change it came with, as a legacy stamp, and its old name kept.
     RecordVersion versionOf(const QString& name, const Record& record,
                             const QString& newName) const;
 };

@@ -182,7 +182,9 @@ QString prepareMirrorLedger(Database& db, const QString& storePath) {
             "(ZENT, ZROW, ZOPT) WHERE ZROW IS NOT NULL;"
             "CREATE INDEX IF NOT EXISTS Z_MIRRORRECORD_PENDING ON Z_MIRRORRECORD "
             "(ZPENDING) WHERE ZPENDING = 1;"
-            "CREATE TABLE IF NOT EXISTS Z_MIRRORSTATE (ZKEY VARCHAR PRIMARY KEY, ZVALUE);");
+            "CREATE TABLE IF NOT EXISTS Z_MIRRORSTATE (ZKEY VARCHAR PRIMARY KEY, ZVALUE);"
+            "CREATE TABLE IF NOT EXISTS Z_MIRRORLEGACYGONE (ZNAME VARCHAR PRIMARY KEY, "
+            "ZENT INTEGER NOT NULL, ZTIME INTEGER NOT NULL, ZAUTHOR VARCHAR NOT NULL);");
     {
         // A ledger of an earlier build kept one time per record and no fields.
         Statement column(db, "SELECT count(*) FROM pragma_table_info('Z_MIRRORRECORD') "
@@ -390,6 +392,18 @@ bool applyVersion(Database& db, Ledger& ledger, const RecordVersion& incoming,
     const Entity& entity = *mirroredEntities()[size_t(index)];
     if (!incoming.fields.empty() && incoming.fields.size() != entity.columns.size())
         return false; // a shape this build does not know
+    // A deletion an earlier build's mirror kept under the name this version says the record had
+    // there: it rides along from now on.
+    std::optional<RecordVersion> withDeletion;
+    if (!incoming.legacyName.isEmpty()) {
+        if (const std::optional<Stamp> gone =
+                takeLegacyDeletion(db, incoming.legacyName, incoming.entity)) {
+            withDeletion = incoming;
+            if (!withDeletion->deleted || *withDeletion->deleted < *gone)
+                withDeletion->deleted = gone;
+        }
+    }
+    const RecordVersion& version = withDeletion ? *withDeletion : incoming;
     EntityRows rows = rowsOf(db, index);
     std::optional<Mark> mark = ledger.byName(incoming.name);
     bool noted = false; // the mark now holds a local change it lacked
@@ -428,7 +442,7 @@ bool applyVersion(Database& db, Ledger& ledger, const RecordVersion& incoming,
         mark->state.entity = entity.number;
     }
     RecordVersion state = mark->state;
-    if (!mergeVersion(state, incoming)) {
+    if (!mergeVersion(state, version)) {
         if (noted) ledger.write(*mark);
         return noted;
     }
@@ -462,6 +476,8 @@ bool applyVersion(Database& db, Ledger& ledger, const RecordVersion& incoming,
     const Stamp last = mark->state.latest();
     mark->modified = last.time;
     mark->author = last.author;
+    // The deletion kept here is news to the device that sent the version: it goes out.
+    if (withDeletion) mark->pending = true;
     ledger.write(*mark);
     return true;
 }
@@ -481,12 +497,65 @@ void writeState(Database& db, const QString& key, const QString& value) {
     s->step();
 }
 
-std::unordered_map<QString, QString> rekeyLedger(
-    Database& db,
-    const std::function<std::optional<std::vector<QJsonValue>>(const QString& name, int entity)>&
-        legacyFields) {
-    std::unordered_map<QString, QString> renamed;
-    if (readState(db, QStringLiteral("names")) == QLatin1String("identity")) return renamed;
+void keepLegacyDeletion(Database& db, const QString& legacyName, int entity, const Stamp& stamp) {
+    CachedStatement s = db.cached(
+        "INSERT INTO Z_MIRRORLEGACYGONE (ZNAME, ZENT, ZTIME, ZAUTHOR) VALUES (?, ?, ?, ?) "
+        "ON CONFLICT (ZNAME) DO UPDATE SET ZENT = excluded.ZENT, ZTIME = excluded.ZTIME, "
+        "ZAUTHOR = excluded.ZAUTHOR WHERE (excluded.ZTIME, excluded.ZAUTHOR) > (ZTIME, ZAUTHOR)");
+    s->bind(1, legacyName);
+    s->bind(2, qint64(entity));
+    s->bind(3, stamp.time);
+    s->bind(4, stamp.author);
+    s->step();
+}
+
+std::optional<Stamp> takeLegacyDeletion(Database& db, const QString& legacyName, int entity) {
+    CachedStatement find =
+        db.cached("SELECT ZTIME, ZAUTHOR FROM Z_MIRRORLEGACYGONE WHERE ZNAME = ? AND ZENT = ?");
+    find->bind(1, legacyName);
+    find->bind(2, qint64(entity));
+    if (!find->step()) return std::nullopt;
+    const Stamp stamp{find->integer(0), find->text(1)};
+    find->reset();
+    CachedStatement drop = db.cached("DELETE FROM Z_MIRRORLEGACYGONE WHERE ZNAME = ?");
+    drop->bind(1, legacyName);
+    drop->step();
+    return stamp;
+}
+
+std::unordered_map<QString, QString> legacyNames(Database& db) {
+    std::unordered_map<QString, QString> names;
+    Statement s(db, "SELECT json_extract(CAST(ZSTATE AS TEXT), '$.o'), ZNAME FROM Z_MIRRORRECORD "
+                    "WHERE ZSTATE IS NOT NULL AND json_valid(CAST(ZSTATE AS TEXT))");
+    while (s.step())
+        if (!s.isNull(0)) names.emplace(s.text(0), s.text(1));
+    return names;
+}
+
+bool settleLegacyDeletions(Database& db, Ledger& ledger,
+                           const std::unordered_map<QString, QString>& names, const QString& device,
+                           bool& records) {
+    std::vector<RecordVersion> found;
+    {
+        Statement s(db, "SELECT ZNAME, ZENT FROM Z_MIRRORLEGACYGONE");
+        while (s.step()) {
+            const auto name = names.find(s.text(0));
+            if (name == names.end()) continue;
+            RecordVersion version;
+            version.name = name->second;
+            version.entity = int(s.integer(1));
+            version.legacyName = s.text(0);
+            found.push_back(std::move(version));
+        }
+    }
+    bool wrote = false;
+    for (const RecordVersion& version : found)
+        wrote = applyVersion(db, ledger, version, device, records) || wrote;
+    return wrote;
+}
+
+void rekeyLedger(Database& db) {
+    if (readState(db, QStringLiteral("names")) == QLatin1String("identity")) return;
     Ledger ledger(db);
     std::set<QString> taken;
     std::vector<qint64> dropped;
@@ -511,25 +580,36 @@ std::unordered_map<QString, QString> rekeyLedger(
             version = rowsOf(db, index).version(mark.row);
             if (version) values = rowValues(db, index, mark.row);
         }
-        if (index >= 0 && !values && legacyFields) values = legacyFields(mark.name, mark.entity);
+        // The one time an earlier build kept for the record; for a row written since it was
+        // last sent (by another program, say), the time of that write.
+        Stamp stamp = legacyStamp(mark.modified, mark.author);
+        if (index >= 0 && mark.row != 0 && (!version || *version != mark.opt)) {
+            const Entity& entity = *mirroredEntities()[size_t(index)];
+            stamp.time = versionStamp(mark.modified, changedAt(db, entity, mark.row));
+        }
         const QString identity = values ? recordName(mark.entity, *values) : QString();
         if (identity.isEmpty()) {
+            // Gone here: the deletion names no fields, and waits for a version that knew the
+            // record by its old name (one this store takes in from the old mirror or another
+            // device).
+            if (index >= 0 && !values) keepLegacyDeletion(db, mark.name, mark.entity, stamp);
             dropped.push_back(mark.id);
             continue;
         }
         QString name = identity;
-        if (taken.count(name)) name = duplicateName(identity, mark.row ? mark.row : mark.id);
+        if (taken.count(name)) name = duplicateName(identity, mark.row);
         taken.insert(name);
-        renamed.emplace(mark.name, name);
-        const Stamp stamp{mark.modified, mark.author};
         RecordVersion state;
-        // A row changed since it was last sent keeps no fields: the next comparison stamps
-        // every one of them anew.
-        if (mark.row == 0 || !version || *version == mark.opt)
-            for (const QJsonValue& value : *values)
-                state.fields.push_back({value, stamp});
-        if (mark.row == 0) state.deleted = stamp;
+        state.legacyName = mark.name;
+        for (const QJsonValue& value : *values)
+            state.fields.push_back({value, stamp});
+        if (*version != mark.opt) {
+            mark.opt = *version;
+            mark.pending = true;
+        }
         mark.name = name;
+        mark.modified = stamp.time;
+        mark.author = stamp.author;
         mark.state = std::move(state);
         ledger.write(mark);
     }
@@ -543,7 +623,6 @@ std::unordered_map<QString, QString> rekeyLedger(
     // What the earlier build's mirror held is known to other devices under names they no
     // longer use: everything goes out again under the new ones.
     if (!marks.empty()) writeState(db, QString::fromLatin1(publishAllKey), QStringLiteral("1"));
-    return renamed;
 }
 
 } // namespace quillet

@@ -6,7 +6,6 @@
 #include <QByteArray>
 #include <QString>
 #include <array>
-#include <functional>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -99,8 +98,9 @@ std::vector<RowRef> rowsChangedSince(Database& db, qint64 since);
 // field that changed later there, is added, or goes when the version's deletion is later than
 // every change here. A local change not marked yet counts as one made by `device` when the
 // store recorded it. A record new here is matched with a row of the same identity the ledger
-// does not know yet (a copy of the same store), never added twice. Sets `records` when a
-// record row changed; returns whether anything was written.
+// does not know yet (a copy of the same store), never added twice. A version that carries its
+// record's old name takes the deletion kept under that name (see keepLegacyDeletion). Sets
+// `records` when a record row changed; returns whether anything was written.
 bool applyVersion(Database& db, Ledger& ledger, const RecordVersion& version, const QString& device,
                   bool& records);
 
@@ -112,13 +112,28 @@ std::optional<QString> readState(Database& db, const QString& key);
 void writeState(Database& db, const QString& key, const QString& value);
 
 // Gives every mark of an earlier build (names made at random, one time per record) its name
-// from the record's identity and its fields their stamps; `legacyFields`, when given, tells the
-// fields an earlier build's mirror holds under an old name, for a row gone since. Marks whose
-// record can't be told are dropped. Returns the new name of each old one. Runs once: later
-// calls return an empty map.
-std::unordered_map<QString, QString> rekeyLedger(
-    Database& db,
-    const std::function<std::optional<std::vector<QJsonValue>>(const QString& name, int entity)>&
-        legacyFields);
+// from the record's identity and its fields that time as a legacy stamp (a row written since
+// it was last sent, the time of that write), keeping the old name with it
+// (RecordVersion::legacyName). A mark whose row is gone can't be named: its deletion is kept
+// under the old name (keepLegacyDeletion) and the mark dropped. Runs once: later calls do
+// nothing.
+void rekeyLedger(Database& db);
+
+// Deletions an earlier build's mirror held, or this store's ledger of an earlier build, under
+// names whose records this store can't tell (a deletion names no fields), kept in
+// Z_MIRRORLEGACYGONE until a version of the record that carries the old name comes (from the
+// old mirror, this ledger or another device, see applyVersion). The later of two stamps for one
+// name stays.
+void keepLegacyDeletion(Database& db, const QString& legacyName, int entity, const Stamp& stamp);
+// The deletion kept under the old name for a record of `entity`, taken out of the table; none
+// when there is none.
+std::optional<Stamp> takeLegacyDeletion(Database& db, const QString& legacyName, int entity);
+// The marks' old names (RecordVersion::legacyName) and each one's name now.
+std::unordered_map<QString, QString> legacyNames(Database& db);
+// Brings each kept deletion whose old name `names` knows to its record; returns whether
+// anything was written (see applyVersion for `records`).
+bool settleLegacyDeletions(Database& db, Ledger& ledger,
+                           const std::unordered_map<QString, QString>& names, const QString& device,
+                           bool& records);
 
 } // namespace quillet

@@ -31,7 +31,28 @@ std::optional<Stamp> stampFrom(const QJsonValue& value) {
     return Stamp{array[0].toInteger(), array[1].toString()};
 }
 
+// What an earlier build's one time per record is marked with in a stamp's author.
+const QString legacyMark = QStringLiteral("legacy:");
+
+// Whether `theirs` replaces `mine`: a field stamped on its own over one stamped with its record,
+// else the later, else (equal stamps, which never happens between two devices' own changes but
+// must settle alike everywhere should it) the greater value.
+bool replaces(const FieldVersion& theirs, const FieldVersion& mine) {
+    if (mine.stamp.isLegacy() != theirs.stamp.isLegacy()) return mine.stamp.isLegacy();
+    if (mine.stamp == theirs.stamp)
+        return !sameField(mine.value, theirs.value) && textOf(mine.value) < textOf(theirs.value);
+    return mine.stamp < theirs.stamp;
+}
+
 } // namespace
+
+bool Stamp::isLegacy() const {
+    return author.startsWith(legacyMark);
+}
+
+Stamp legacyStamp(qint64 time, const QString& author) {
+    return {time, author.startsWith(legacyMark) ? author : legacyMark + author};
+}
 
 Stamp RecordVersion::latest() const {
     Stamp last;
@@ -50,7 +71,7 @@ bool RecordVersion::isDeleted() const {
 
 bool RecordVersion::operator==(const RecordVersion& other) const {
     if (name != other.name || entity != other.entity || deleted != other.deleted ||
-        fields.size() != other.fields.size())
+        legacyName != other.legacyName || fields.size() != other.fields.size())
         return false;
     for (size_t i = 0; i < fields.size(); ++i)
         if (!(fields[i].stamp == other.fields[i].stamp) ||
@@ -61,6 +82,7 @@ bool RecordVersion::operator==(const RecordVersion& other) const {
 
 bool mergeVersion(RecordVersion& into, const RecordVersion& incoming) {
     bool changed = false;
+    if (into.legacyName.isEmpty()) into.legacyName = incoming.legacyName;
     if (into.fields.empty() && !incoming.fields.empty()) {
         into.fields = incoming.fields;
         changed = true;
@@ -68,11 +90,7 @@ bool mergeVersion(RecordVersion& into, const RecordVersion& incoming) {
         for (size_t i = 0; i < into.fields.size(); ++i) {
             FieldVersion& mine = into.fields[i];
             const FieldVersion& theirs = incoming.fields[i];
-            const bool later =
-                mine.stamp < theirs.stamp ||
-                (mine.stamp == theirs.stamp && !sameField(mine.value, theirs.value) &&
-                 textOf(mine.value) < textOf(theirs.value));
-            if (later) {
+            if (replaces(theirs, mine)) {
                 mine = theirs;
                 changed = true;
             }
@@ -192,6 +210,7 @@ QByteArray encodeVersion(const RecordVersion& version) {
         if (!others.isEmpty()) object.insert(QLatin1String("s"), others);
     }
     if (version.deleted) object.insert(QLatin1String("d"), stampArray(*version.deleted));
+    if (!version.legacyName.isEmpty()) object.insert(QLatin1String("o"), version.legacyName);
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
@@ -237,6 +256,7 @@ std::optional<RecordVersion> decodeVersion(const QJsonObject& object) {
         if (!version.deleted) return std::nullopt;
     }
     if (version.fields.empty() && !version.deleted) return std::nullopt;
+    version.legacyName = object.value(QLatin1String("o")).toString();
     return version;
 }
 

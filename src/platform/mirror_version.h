@@ -17,7 +17,17 @@ struct Stamp {
         return time != other.time ? time < other.time : author < other.author;
     }
     bool operator==(const Stamp& other) const = default;
+    // Whether it stands for the one time per record that an earlier build's mirror file kept
+    // (see legacyStamp).
+    bool isLegacy() const;
 };
+
+// The stamp of a field taken from an earlier build's mirror, which kept one time per record:
+// the time of the record's last change, whichever field it changed. Such a field may be older
+// than its stamp says, so a field stamped by this format (each field at its own change) wins
+// over it whatever the times; among themselves they go by time. A deletion's time is exact
+// either way.
+Stamp legacyStamp(qint64 time, const QString& author);
 
 // One field of a record as the mirror carries it: its value (see fieldToJson) and its last
 // change.
@@ -35,6 +45,9 @@ struct RecordVersion {
     int entity = 0;
     std::vector<FieldVersion> fields; // in column order; empty when no field is known
     std::optional<Stamp> deleted;
+    // The record's name in an earlier build's mirror file, where a device knew it: a deletion
+    // that file holds names no fields, and finds its record through this name.
+    QString legacyName;
 
     // The latest stamp of any field or of the deletion.
     Stamp latest() const;
@@ -44,7 +57,8 @@ struct RecordVersion {
 };
 
 // Takes into `into` every field of `incoming` changed later, and a later deletion; returns
-// whether `into` changed. Fields of a record of another shape are left alone.
+// whether `into` changed (learning the earlier build's name doesn't count). Fields of a record
+// of another shape are left alone.
 bool mergeVersion(RecordVersion& into, const RecordVersion& incoming);
 
 // The mirror's form of one stored value: none as null, ids as text, dates as store seconds.

@@ -1,7 +1,11 @@
+#include "legacy_fixture.h"
 #include "mirror_fixture.h"
+#include "model/daily_check.h"
+#include "model/daily_task.h"
 #include "model/sqlite_handle.h"
 #include "platform/mirror_folder.h"
 #include "platform/mirror_ledger.h"
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <sys/inotify.h>
@@ -125,6 +129,45 @@ class MirrorFolderTest : public QObject, public test::MirrorDevices {
             }
         ::close(fd);
         return names;
+    }
+
+    // How often the file at `path` was opened while `work` ran.
+    static int opensWhile(const QString& path, const std::function<void()>& work) {
+        const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        inotify_add_watch(fd, QFile::encodeName(path).constData(), IN_OPEN);
+        work();
+        int opens = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;)
+            for (char* at = buffer; at < buffer + got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if (event->mask & IN_OPEN) ++opens;
+                at += sizeof(inotify_event) + event->len;
+            }
+        ::close(fd);
+        return opens;
+    }
+
+    // Every record of the store, field by field, in one order: two stores that hold the same
+    // records read alike.
+    static QStringList contents(ModelContext& context) {
+        QStringList lines;
+        auto add = [&](const QString& kind, const Record& record) {
+            QStringList fields{kind};
+            for (size_t i = 0; i < record.entity().columns.size(); ++i)
+                fields << QString::fromUtf8(
+                    QJsonDocument(QJsonArray{fieldToJson(record.field(int(i)))})
+                        .toJson(QJsonDocument::Compact));
+            lines << fields.join(QLatin1Char('|'));
+        };
+        for (const auto& task : context.tasks())
+            add(QStringLiteral("task"), *task);
+        for (const auto& daily : context.dailies())
+            add(QStringLiteral("daily"), *daily);
+        for (const auto& check : context.checks())
+            add(QStringLiteral("check"), *check);
+        lines.sort();
+        return lines;
     }
 
 private slots:
@@ -362,14 +405,162 @@ private slots:
         pointLink("c", cloud());
         QVERIFY(expected(open("c")->mainContext()));
 
-        // Once taken in, the old file is left alone, whatever it holds later.
+        // Once taken in, the old file is left alone, whatever it holds later: neither a start
+        // nor a look opens it.
         a.reset();
         writeLegacyMirror(dir->filePath("later.sqlite"), {{"r-x", now, "old-b", true, nullptr}});
         QVERIFY(QFile::remove(legacyFile()));
         QVERIFY(QFile::copy(dir->filePath("later.sqlite"), legacyFile()));
-        a = open("a");
-        QTest::qWait(300);
+        const int opens = opensWhile(legacyFile(), [&] {
+            a = open("a");
+            mirrorOf(*a)->syncNow();
+        });
+        QCOMPARE(opens, 0);
         QVERIFY(expected(a->mainContext()));
+    }
+
+    // A field an earlier build's mirror gave its record's one time (a legacy stamp) may be older
+    // than that time: a field stamped on its own wins over it whatever the times, legacy
+    // stamps among themselves go by time, and a deletion's time is exact either way. Merging
+    // gives the same in either order, and the record's old name survives it and the file.
+    void legacyStampNeverOutvotesAFieldStampedOnItsOwn_data() {
+        QTest::addColumn<qint64>("mineTime");
+        QTest::addColumn<bool>("mineLegacy");
+        QTest::addColumn<qint64>("theirsTime");
+        QTest::addColumn<bool>("theirsLegacy");
+        QTest::addColumn<bool>("theirsWins");
+        QTest::newRow("own over a later legacy") << 2000LL << true << 1000LL << false << true;
+        QTest::newRow("legacy against an earlier own")
+            << 1000LL << false << 2000LL << true << false;
+        QTest::newRow("later legacy over legacy") << 1000LL << true << 2000LL << true << true;
+        QTest::newRow("earlier legacy against legacy") << 2000LL << true << 1000LL << true << false;
+        QTest::newRow("later own over own") << 1000LL << false << 2000LL << false << true;
+    }
+    void legacyStampNeverOutvotesAFieldStampedOnItsOwn() {
+        QFETCH(qint64, mineTime);
+        QFETCH(bool, mineLegacy);
+        QFETCH(qint64, theirsTime);
+        QFETCH(bool, theirsLegacy);
+        QFETCH(bool, theirsWins);
+        auto version = [](const char* title, qint64 time, bool legacy, const char* author) {
+            RecordVersion v;
+            v.name = QStringLiteral("t.x");
+            v.entity = TodoTask::entity().number;
+            v.legacyName = QStringLiteral("old-x");
+            const QString who = QString::fromLatin1(author);
+            v.fields.push_back(
+                {QJsonValue(title), legacy ? legacyStamp(time, who) : Stamp{time, who}});
+            return v;
+        };
+        const RecordVersion mine = version("mine", mineTime, mineLegacy, "a");
+        const RecordVersion theirs = version("theirs", theirsTime, theirsLegacy, "b");
+        RecordVersion here = mine, there = theirs;
+        mergeVersion(here, theirs);
+        mergeVersion(there, mine);
+        QCOMPARE(here, there);
+        QCOMPARE(here.fields[0].value.toString(),
+                 QString::fromLatin1(theirsWins ? "theirs" : "mine"));
+        QCOMPARE(decodeVersion(encodeVersion(here)), std::optional<RecordVersion>(here));
+
+        // A deletion goes by time against either kind of field.
+        RecordVersion gone;
+        gone.name = here.name;
+        gone.entity = here.entity;
+        gone.deleted = legacyStamp(1500, QStringLiteral("c"));
+        RecordVersion before = version("before", 1000, false, "a");
+        mergeVersion(before, gone);
+        QVERIFY(before.isDeleted());
+        RecordVersion after = version("after", 2000, true, "a");
+        mergeVersion(after, gone);
+        QVERIFY(!after.isDeleted());
+        QCOMPARE(after.legacyName, QStringLiteral("old-x"));
+    }
+
+    // Two computers used the previous release on one folder. The first is upgraded and lowers a
+    // task's priority; the second, still on the previous release, edits that task's title,
+    // deletes another task and unticks today's mark of a daily, and is upgraded after. Both
+    // computers end alike with every one of those changes: the old file's one time for the
+    // whole task doesn't undo the priority it never changed, and its deletions, which name no
+    // fields, find their records through the names the first computer knew them by.
+    // Whether the first computer's files reach the second one only after its upgrade (the
+    // first was off, or the sync tool late).
+    void upgradingTheSecondComputerKeepsEveryChange_data() {
+        QTest::addColumn<bool>("firstComesLate");
+        QTest::newRow("both on") << false;
+        QTest::newRow("the first one's files come after the upgrade") << true;
+    }
+    void upgradingTheSecondComputerKeepsEveryChange() {
+        QFETCH(bool, firstComesLate);
+        const QDateTime today = QDate::currentDate().startOfDay();
+        auto t = std::make_shared<TodoTask>(QStringLiteral("T"), 8, today);
+        auto u = std::make_shared<TodoTask>(QStringLiteral("U"), 5, today);
+        auto daily = std::make_shared<DailyTask>(QStringLiteral("D"), 0);
+        {
+            auto local = open("a", false);
+            auto& here = local->mainContext();
+            for (const auto& task : {t, u})
+                here.insert(task);
+            here.insert(daily);
+            here.insert(std::make_shared<DailyCheck>(daily->id(), today));
+            here.save();
+        }
+        open("b", false); // an empty store
+        test::OldRelease::sync(store("a"), legacyFile(), QStringLiteral("old-a"));
+        pause();
+        test::OldRelease::sync(store("b"), legacyFile(), QStringLiteral("old-b"));
+        QCOMPARE(contents(open("b", false)->mainContext()),
+                 contents(open("a", false)->mainContext()));
+
+        auto a = open("a");
+        QVERIFY(doneSending(*a));
+        pause();
+        withId(a->mainContext(), t->id())->setPriority(3);
+        a->mainContext().save();
+        QVERIFY(doneSending(*a));
+        pause();
+        {
+            auto old = open("b", false);
+            auto& there = old->mainContext();
+            withId(there, t->id())->setTitle(QStringLiteral("T from b"));
+            there.remove(withId(there, u->id()));
+            there.remove(there.checks().front());
+            there.save();
+        }
+        test::OldRelease::sync(store("b"), legacyFile(), QStringLiteral("old-b"));
+
+        std::unique_ptr<ModelContainer> b;
+        if (firstComesLate) {
+            const QString own =
+                cloud() + QLatin1Char('/') + QFileInfo(mirrorOf(*a)->deviceFolder()).fileName();
+            const QString held = dir->filePath(QStringLiteral("held"));
+            a.reset();
+            QVERIFY(QDir().rename(own, held));
+            b = open("b");
+            QVERIFY(doneSending(*b));
+            QVERIFY(QDir().rename(held, own));
+            a = open("a");
+        } else {
+            b = open("b");
+        }
+        auto settled = [&] {
+            for (ModelContext* context : {&a->mainContext(), &b->mainContext()}) {
+                const TaskPtr task = withId(*context, t->id());
+                if (!task || task->title() != QLatin1String("T from b") || task->priority() != 3 ||
+                    withId(*context, u->id()) || !context->checks().empty() ||
+                    context->dailies().size() != 1)
+                    return false;
+            }
+            return contents(a->mainContext()) == contents(b->mainContext());
+        };
+        QVERIFY2(test::waitUntil(settled, 15000),
+                 qPrintable(contents(a->mainContext()).join('\n') + "\n--\n" +
+                            contents(b->mainContext()).join('\n')));
+        QVERIFY(doneSending(*a));
+        QVERIFY(doneSending(*b));
+        // And so they stay, after every file went both ways.
+        mirrorOf(*a)->syncNow();
+        mirrorOf(*b)->syncNow();
+        QVERIFY(settled());
     }
 
     // An old file that can't be taken in loses nothing: a damaged one is set aside (and the
