@@ -1,21 +1,29 @@
 // Times the mirror: one change pushed and pulled between two devices, and the first full
 // upload and download, over a store of each size named on the command line (five-year by
-// default, or 50k; see five_year_store.h). The first upload runs while the event loop turns,
-// as in the window, and the longest the loop went without turning meanwhile is the longest
-// stall of the window's thread. Prints its figures; asserts nothing.
+// default, or 50k; see five_year_store.h); with "legacy", how long a start takes with an
+// earlier build's 10 MB mirror file in the sync folder after it was taken in. The first upload runs
+// while the event loop turns, as in the window, and the longest the loop went without turning
+// meanwhile is the longest stall of the window's thread. Prints its figures; asserts nothing.
 #include "bench_timing.h"
 #include "five_year_store.h"
 #include "model/local_zone.h"
+#include "model/sqlite_handle.h"
 #include "platform/cloud_mirror.h"
+#include "platform/legacy_mirror.h"
+#include "platform/mirror_version.h"
 #include "platform/mirrored_container.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <vector>
@@ -174,11 +182,74 @@ bool benchSize(const bench::HistorySize& size) {
     return same && editArrived;
 }
 
+// An earlier build's mirror file of about `bytes`, of tasks under random names.
+void writeLegacyMirror(const QString& path, qint64 bytes) {
+    Database db(path, Database::Mode::ReadWriteCreate);
+    db.exec("CREATE TABLE mirror_info (key TEXT PRIMARY KEY, value);"
+            "CREATE TABLE records (name TEXT PRIMARY KEY, entity INTEGER NOT NULL, "
+            "modified INTEGER NOT NULL, author TEXT NOT NULL, deleted INTEGER NOT NULL, "
+            "fields BLOB, seq INTEGER NOT NULL);"
+            "CREATE INDEX records_by_seq ON records (seq);"
+            "CREATE TABLE history (seq INTEGER PRIMARY KEY, tag TEXT NOT NULL);"
+            "INSERT INTO mirror_info VALUES ('format', 1);"
+            "INSERT INTO history VALUES (0, 'start');");
+    const Entity& entity = TodoTask::entity();
+    for (qint64 seq = 0; QFileInfo(path).size() < bytes;) {
+        Transaction transaction(db);
+        for (int i = 0; i < 1000; ++i) {
+            TodoTask task(QStringLiteral("Old task %1 with a title of some length").arg(++seq), 5);
+            QJsonObject fields;
+            for (size_t c = 0; c < entity.columns.size(); ++c)
+                fields.insert(QLatin1String(entity.columns[c].name),
+                              fieldToJson(task.field(int(c))));
+            Statement insert(db, "INSERT INTO records VALUES (?, ?, 1000, 'old', 0, ?, ?)");
+            insert.bind(1, QUuid::createUuid().toString(QUuid::WithoutBraces));
+            insert.bind(2, qint64(entity.number));
+            insert.bind(3, QJsonDocument(fields).toJson(QJsonDocument::Compact));
+            insert.bind(4, seq);
+            insert.step();
+        }
+        transaction.commit();
+    }
+}
+
+// A store with sync on whose folder holds an earlier build's 10 MB mirror file, taken in at
+// the first start: how long each later start takes, and what reading the file costs.
+void benchLegacyMirror() {
+    QTemporaryDir dir;
+    const QString cloud = dir.filePath(QStringLiteral("cloud"));
+    const QString store = dir.filePath(QStringLiteral("a/Fernly.store"));
+    QDir().mkpath(cloud);
+    const QString legacy = cloud + QStringLiteral("/mirror.sqlite");
+    writeLegacyMirror(legacy, 10 * 1024 * 1024);
+    std::printf("== an earlier build's mirror file of %.1f MB\n",
+                double(QFileInfo(legacy).size()) / (1024 * 1024));
+    const double first = time([&] {
+        auto a = makeContainer(store, true, cloud);
+        while (mirrorOf(*a)->isSending())
+            QThread::msleep(1);
+    });
+    std::printf("first start, taking it in (and sending it all):   %8.0f ms\n", first);
+    std::vector<double> starts, without, reads;
+    for (int i = 0; i < 10; ++i) {
+        starts.push_back(time([&] { makeContainer(store, true, cloud); }));
+        without.push_back(time([&] { makeContainer(store, false, cloud); }));
+        reads.push_back(time([&] { readLegacyMirror(cloud); }));
+    }
+    report("a later start with sync on", starts);
+    report("  the same start with sync off", without);
+    report("reading the old file once", reads);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     quillet::readLocalZoneOnce(); // as the program does
     QCoreApplication app(argc, argv);
+    if (argc == 2 && !std::strcmp(argv[1], "legacy")) {
+        benchLegacyMirror();
+        return 0;
+    }
     bool agree = true;
     for (const bench::HistorySize& size : bench::sizesFromArgs(argc, argv))
         agree = benchSize(size) && agree;
