@@ -6,8 +6,8 @@ namespace quillet {
 
 namespace {
 constexpr int iconSize = 64;
-// Narrower alerts wrap even short sentences into a column of words.
-constexpr int minimumTextWidth = 280;
+// Narrower alerts wrap the line of detail into a column of words.
+constexpr int minimumDetailWidth = 280;
 } // namespace
 
 QMessageBox* makeAlert(QWidget* parent, const QString& text, const QString& informative) {
@@ -23,8 +23,12 @@ QMessageBox* makeAlert(QWidget* parent, const QString& text, const QString& info
         alert->setIcon(QMessageBox::Information);
     else
         alert->setIconPixmap(QApplication::windowIcon().pixmap(iconSize));
-    if (auto* label = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
-        label->setMinimumWidth(minimumTextWidth);
+    // The message sets the alert's width: a whole line up to the platform's wrapping width, and
+    // wrapped beyond it, which the alert's own sizing does as long as nothing fixes the
+    // message's width. The detail takes the width the message leaves, but no less than a few
+    // words' worth.
+    if (auto* detail = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        detail->setMinimumWidth(minimumDetailWidth);
     return alert;
 }
 
