@@ -110,9 +110,7 @@ MainWindow* QuilletApp::showMainWindow() {
             }
         });
     }
-    showOnScreen(mainWindow_);
-    mainWindow_->raise();
-    mainWindow_->activateWindow();
+    bringForward(mainWindow_);
     if (syncRecoveries_ > 0) QMetaObject::invokeMethod(this, [this] { tellSyncRecovered(); });
     tellRestoreRefusal();
     return mainWindow_;
@@ -175,9 +173,7 @@ void QuilletApp::showSettings() {
     // It opens over the main window; once open, it stays where the user put it.
     if (!settingsWindow_->isVisible() && mainWindow_)
         placeCentredOver(settingsWindow_, mainWindow_);
-    settingsWindow_->show();
-    settingsWindow_->raise();
-    settingsWindow_->activateWindow();
+    bringForward(settingsWindow_);
 }
 
 void QuilletApp::syncChanged(bool sync) {

@@ -36,4 +36,12 @@ void showOnScreen(QWidget* window) {
     checkLater(window, firstWaitMs, maxRequests);
 }
 
+void bringForward(QWidget* window) {
+    // Showing a window leaves it minimised; only dropping that state maps it again.
+    if (window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    showOnScreen(window);
+    window->raise();
+    window->activateWindow();
+}
+
 } // namespace quillet

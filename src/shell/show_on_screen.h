@@ -10,4 +10,8 @@ namespace quillet {
 // the first request, which would leave the window created but never on screen.
 void showOnScreen(QWidget* window);
 
+// Brings the top-level `window` to the user: shown on screen as above, restored from minimised
+// (keeping it maximised or full-screen if it was), raised and given the focus.
+void bringForward(QWidget* window);
+
 } // namespace quillet
