@@ -25,12 +25,13 @@ QColor between(const QColor& from, const QColor& to, double t) {
 PriorityChip::PriorityChip(int n, QWidget* parent)
     : QPushButton(QString::number(n), parent), n_(n),
       selection_(new SpringValue(this, selectionResponse, selectionDamping)) {
+    setCheckable(true);
     connect(selection_, &SpringValue::valueChanged, this, [this] { update(); });
 }
 
 void PriorityChip::setSelected(bool selected) {
-    if (selected == selected_) return;
-    selected_ = selected;
+    if (selected == isChecked()) return;
+    setChecked(selected);
     selection_->moveTo(selected ? 1 : 0);
 }
 
