@@ -94,7 +94,15 @@ void ReminderAutostart::startHelper() {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected() || !bus.interface()) return; // no session: nothing could show them
     if (bus.interface()->isServiceRegistered(reminderHelperBusName).value()) return;
-    if (!QProcess::startDetached(helper_, {}))
+    // A session of its own (which the detached start gives it) with nothing of the window's
+    // open: whatever reads the window's output sees its end when the window ends, not when the
+    // helper does.
+    QProcess process;
+    process.setProgram(helper_);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    if (!process.startDetached())
         qCWarning(lcAutostart) << "Could not start the reminder helper" << helper_;
 }
 

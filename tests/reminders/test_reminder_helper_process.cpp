@@ -3,6 +3,7 @@
 #include "notification_service_fixture.h"
 #include "platform/desktop_notification_center.h"
 #include "platform/reminder_autostart.h"
+#include "platform/window_activation.h"
 #include "test_support.h"
 #include <QDBusConnectionInterface>
 #include <QDir>
@@ -30,6 +31,25 @@ QString fakeTimeLibrary() {
 }
 
 const QString helperBinary = qEnvironmentVariable("QUILLET_REMINDERS_BINARY");
+const QString windowBinary = qEnvironmentVariable("QUILLET_BINARY");
+
+// The session a process belongs to, from /proc; -1 when it can't be read.
+qint64 sessionOf(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray text = stat.readAll();
+    // pid (name) state ppid pgrp session …, the name in parentheses possibly with spaces.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 3 ? fields[3].toLongLong() : -1;
+}
+
+// Where the standard input, output and error of a process lead.
+QStringList standardFilesOf(qint64 pid) {
+    QStringList targets;
+    for (int fd = 0; fd < 3; ++fd)
+        targets << QFile::symLinkTarget(QStringLiteral("/proc/%1/fd/%2").arg(pid).arg(fd));
+    return targets;
+}
 
 QString entryOf(const QString& file) {
     QFile in(file);
@@ -206,6 +226,38 @@ private slots:
         Settings::shared().setMorningMinutes(-1);
         QVERIFY(!QFile::exists(file));
         QVERIFY(test::waitUntil([&] { return !helperRuns(); }, 5000)); // it ends by itself
+    }
+
+    // Whatever reads the window's output (a launcher's log, `quillet 2>&1 | tee log`) sees its
+    // end when the window ends; the helper the window started goes on, in a session of its own.
+    void theWindowsOutputEndsWithTheWindowWhileItsHelperRuns() {
+        if (windowBinary.isEmpty()) QSKIP("QUILLET_BINARY is not set");
+        writeSettings(480, -1);
+        auto reader = std::make_unique<QProcess>();
+        reader->setProcessEnvironment(environment({}));
+        reader->start(QStringLiteral("/bin/sh"),
+                      {QStringLiteral("-c"), QStringLiteral("\"$0\" 2>&1 | cat"), windowBinary});
+        QProcess* pipeline = reader.get();
+        processes.push_back(std::move(reader));
+        const auto pidOf = [&](const QString& name) {
+            const auto pid = bus->connection().interface()->servicePid(name);
+            return pid.isValid() ? qint64(pid.value()) : qint64(0);
+        };
+        QVERIFY(test::waitUntil(
+            [&] {
+                return pidOf(reminderHelperBusName) > 0 && pidOf(WindowActivation::serviceName) > 0;
+            },
+            15000));
+        const qint64 helper = pidOf(reminderHelperBusName);
+        const qint64 window = pidOf(WindowActivation::serviceName);
+        const QString null = QStringLiteral("/dev/null");
+        QCOMPARE(standardFilesOf(helper), QStringList({null, null, null}));
+        QVERIFY(sessionOf(helper) > 0);
+        QVERIFY(sessionOf(helper) != sessionOf(window));
+
+        ::kill(pid_t(window), SIGTERM);
+        QVERIFY2(pipeline->waitForFinished(10000), "the window's output never ended");
+        QVERIFY(helperRuns());
     }
 
     void theEntryNamesTheHelperAsOneArgument_data() {
