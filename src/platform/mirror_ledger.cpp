@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 #include <QSysInfo>
 #include <QUuid>
+#include <limits>
 #include <set>
 
 namespace quillet {
@@ -208,7 +209,10 @@ QString prepareMirrorLedger(Database& db, const QString& storePath) {
 }
 
 qint64 versionStamp(qint64 previous, std::optional<qint64> changed) {
-    return std::max(changed.value_or(QDateTime::currentMSecsSinceEpoch()), previous + 1);
+    // A previous stamp at the end of time (taken in before such stamps were refused) stays the
+    // latest; the stamp never wraps around.
+    const qint64 after = previous < std::numeric_limits<qint64>::max() ? previous + 1 : previous;
+    return std::max(changed.value_or(QDateTime::currentMSecsSinceEpoch()), after);
 }
 
 std::optional<Mark> Ledger::byRow(int entity, qint64 row) {
@@ -392,12 +396,15 @@ bool applyVersion(Database& db, Ledger& ledger, const RecordVersion& incoming,
     const Entity& entity = *mirroredEntities()[size_t(index)];
     if (!incoming.fields.empty() && incoming.fields.size() != entity.columns.size())
         return false; // a shape this build does not know
+    const qint64 latest = QDateTime::currentMSecsSinceEpoch() + stampLeadMs;
+    if (!stampedBy(incoming, latest)) return false; // a change from the future: see stampLeadMs
     // A deletion an earlier build's mirror kept under the name this version says the record had
     // there: it rides along from now on.
     std::optional<RecordVersion> withDeletion;
     if (!incoming.legacyName.isEmpty()) {
         if (const std::optional<Stamp> gone =
-                takeLegacyDeletion(db, incoming.legacyName, incoming.entity)) {
+                takeLegacyDeletion(db, incoming.legacyName, incoming.entity);
+            gone && gone->time <= latest) {
             withDeletion = incoming;
             if (!withDeletion->deleted || *withDeletion->deleted < *gone)
                 withDeletion->deleted = gone;

@@ -99,7 +99,8 @@ std::vector<RowRef> rowsChangedSince(Database& db, qint64 since);
 // every change here. A local change not marked yet counts as one made by `device` when the
 // store recorded it. A record new here is matched with a row of the same identity the ledger
 // does not know yet (a copy of the same store), never added twice. A version that carries its
-// record's old name takes the deletion kept under that name (see keepLegacyDeletion). Sets
+// record's old name takes the deletion kept under that name (see keepLegacyDeletion). A
+// version stamped later than stampLeadMs ahead of this computer's clock is left out. Sets
 // `records` when a record row changed; returns whether anything was written.
 bool applyVersion(Database& db, Ledger& ledger, const RecordVersion& version, const QString& device,
                   bool& records);

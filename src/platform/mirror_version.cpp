@@ -80,6 +80,12 @@ bool RecordVersion::operator==(const RecordVersion& other) const {
     return true;
 }
 
+bool stampedBy(const RecordVersion& version, qint64 latest) {
+    for (const FieldVersion& field : version.fields)
+        if (field.stamp.time > latest) return false;
+    return !version.deleted || version.deleted->time <= latest;
+}
+
 bool mergeVersion(RecordVersion& into, const RecordVersion& incoming) {
     bool changed = false;
     if (into.legacyName.isEmpty()) into.legacyName = incoming.legacyName;

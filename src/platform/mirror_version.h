@@ -56,6 +56,14 @@ struct RecordVersion {
     bool operator==(const RecordVersion& other) const;
 };
 
+// How far ahead of this computer's clock a change may be stamped. The clocks of computers that
+// share a folder agree within minutes; a day also spares a clock set to the wrong zone. A later
+// stamp is no real change (a damaged or crafted file): taken in, it would win over every change
+// made before its time, which may be decades away.
+inline constexpr qint64 stampLeadMs = 24 * 60 * 60 * 1000;
+// Whether no stamp of `version` is later than `latest` (ms since 1970 UTC).
+bool stampedBy(const RecordVersion& version, qint64 latest);
+
 // Takes into `into` every field of `incoming` changed later, and a later deletion; returns
 // whether `into` changed (learning the earlier build's name doesn't count). Fields of a record
 // of another shape are left alone.
