@@ -48,6 +48,13 @@ void report(const char* what, const std::vector<double>& samples) {
                 *std::max_element(samples.begin(), samples.end()), samples.size());
 }
 
+// Until what other devices sent is in the store and the window's context, the event loop
+// turning meanwhile as in the window.
+void takenIn(ModelContainer& container) {
+    while (mirrorOf(container)->isTakingIn())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+}
+
 // Returns whether the two devices agree in the end.
 bool benchSize(const bench::HistorySize& size) {
     bench::printSize(size);
@@ -98,7 +105,11 @@ bool benchSize(const bench::HistorySize& size) {
     }
     const double uploaded = msSince(upload);
     std::unique_ptr<ModelContainer> b;
-    const double downloaded = time([&] { b = makeContainer(storeB, true, cloud); });
+    double downloadOpened = 0;
+    const double downloaded = time([&] {
+        downloadOpened = time([&] { b = makeContainer(storeB, true, cloud); });
+        takenIn(*b);
+    });
     std::printf("records on the new device: %zu tasks, %zu dailies, %zu checks\n",
                 b->mainContext().tasks().size(), b->mainContext().dailies().size(),
                 b->mainContext().checks().size());
@@ -133,8 +144,14 @@ bool benchSize(const bench::HistorySize& size) {
         while (mirrorOf(*a)->isSending())
             QThread::usleep(50);
         delivered.push_back(msSince(sending));
-        pull.push_back(time([&] { mirrorOf(*b)->syncNow(); }));
-        idle.push_back(time([&] { mirrorOf(*b)->syncNow(); }));
+        pull.push_back(time([&] {
+            mirrorOf(*b)->syncNow();
+            takenIn(*b);
+        }));
+        idle.push_back(time([&] {
+            mirrorOf(*b)->syncNow();
+            takenIn(*b);
+        }));
     }
     // A change that another program (a system action) writes into the store file: found by
     // comparing every row, then sent.
@@ -151,6 +168,7 @@ bool benchSize(const bench::HistorySize& size) {
                 QThread::usleep(100);
         }));
         mirrorOf(*b)->syncNow();
+        takenIn(*b);
     }
     // Both devices hold the same tasks with the same priorities (matched by id: the order of
     // a device's records follows the order it took them in).
@@ -176,6 +194,8 @@ bool benchSize(const bench::HistorySize& size) {
     std::printf("  opening the store with it (reading every record):  %5.1f ms\n", starting);
     std::printf("  longest stall of the window's thread after it:     %5.1f ms\n", longestStall);
     std::printf("first full download (a new device opens):       %8.0f ms\n", downloaded);
+    std::printf("  opening the store with it (until the window can show): %5.1f ms\n",
+                downloadOpened);
     std::printf("devices agree on every task: %s; the edit made during the upload "
                 "arrived: %s\n",
                 same ? "yes" : "NO", editArrived ? "yes" : "NO");

@@ -5,15 +5,17 @@
 #include "platform/legacy_mirror.h"
 #include "platform/mirror_folder.h"
 #include "platform/mirror_ledger.h"
+#include "platform/mirror_receiver.h"
 #include "platform/mirror_sender.h"
+#include "platform/mirror_version.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
+#include <algorithm>
 #include <optional>
-#include <set>
 
 namespace quillet {
 
@@ -30,49 +32,6 @@ public:
 private:
     bool& flag_;
 };
-
-// Which files of another device this store has taken in: every seq up to `upTo`, and those in
-// `extra` beyond it (files may arrive in any order, or be replaced by a snapshot first).
-struct PeerProgress {
-    qint64 upTo = 0;
-    std::set<qint64> extra;
-
-    bool covers(qint64 seq) const { return seq <= upTo || extra.count(seq) > 0; }
-    void add(const mirror_folder::FileName& file) {
-        if (file.snapshot)
-            upTo = std::max(upTo, file.seq);
-        else
-            extra.insert(file.seq);
-        while (extra.count(upTo + 1))
-            ++upTo;
-        extra.erase(extra.begin(), extra.upper_bound(upTo));
-    }
-};
-
-QString progressKey(const QString& device) {
-    return QStringLiteral("peer.") + device;
-}
-
-PeerProgress readProgress(Database& db, const QString& device) {
-    PeerProgress progress;
-    const std::optional<QString> stored = readState(db, progressKey(device));
-    if (!stored) return progress;
-    const QJsonObject object = QJsonDocument::fromJson(stored->toUtf8()).object();
-    progress.upTo = object.value(QLatin1String("upTo")).toInteger();
-    for (const QJsonValue& seq : object.value(QLatin1String("extra")).toArray())
-        progress.extra.insert(seq.toInteger());
-    return progress;
-}
-
-void writeProgress(Database& db, const QString& device, const PeerProgress& progress) {
-    QJsonArray extra;
-    for (const qint64 seq : progress.extra)
-        extra.append(seq);
-    const QJsonObject object{{QLatin1String("upTo"), progress.upTo},
-                             {QLatin1String("extra"), extra}};
-    writeState(db, progressKey(device),
-               QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
-}
 
 const QString legacyKey = QStringLiteral("legacyMirror");
 
@@ -106,6 +65,16 @@ CloudMirror::CloudMirror(ModelContext& context, Database& db, const QString& sto
         QMetaObject::invokeMethod(this, &CloudMirror::recovered, Qt::QueuedConnection);
     };
     sender_ = std::make_unique<MirrorSender>(storePath, deviceFolder(), device_, std::move(hooks));
+    MirrorReceiver::Hooks received;
+    received.taken = [this] {
+        QMetaObject::invokeMethod(this, &CloudMirror::takeInReceived, Qt::QueuedConnection);
+    };
+    received.refused = [this](const QString& path, const QString& problem) {
+        QMetaObject::invokeMethod(
+            this, [this, path, problem] { emit damagedFileSkipped(path, problem); },
+            Qt::QueuedConnection);
+    };
+    receiver_ = std::make_unique<MirrorReceiver>(storePath, folder_, device_, std::move(received));
 
     context_.setSharedNames([this](const Record& record) { return nameOf(record); });
     connect(&context_, &ModelContext::saved, this, &CloudMirror::handleSaved);
@@ -118,15 +87,13 @@ CloudMirror::CloudMirror(ModelContext& context, Database& db, const QString& sto
     connect(&poll_, &QTimer::timeout, this, &CloudMirror::look);
     poll_.start(1000);
 
-    // What other devices sent is here when the constructor returns; what this store changed
+    // What other devices sent is taken in on the receiver's thread, and what this store changed
     // without the mirror (every record, the first time) is found and sent on the sender's
-    // thread. A version taken in meanwhile never hides a later local change (see
-    // applyVersion).
+    // thread, both while the window shows. A version taken in meanwhile never hides a later
+    // local change (see applyVersion).
     sender_->compare(true);
     localVersion_ = dataVersion(db_);
-    opening_ = true;
     syncNow();
-    opening_ = false;
     sender_->checkOwn(); // after what an earlier build's mirror held is in
     watch();
 }
@@ -134,10 +101,12 @@ CloudMirror::CloudMirror(ModelContext& context, Database& db, const QString& sto
 CloudMirror::~CloudMirror() {
     if (!importer_) return;
     context_.setSharedNames({});
-    sender_.reset(); // stops after its slice; what is left waits in the ledger
+    receiver_.reset(); // stops after its slice; the rest is taken in at the next start
+    sender_.reset();   // stops after its slice; what is left waits in the ledger
     // The last changes (the final save's) still go out now, as far as one slice goes.
     try {
-        if (QFileInfo(folder_).isDir()) sendSlice(db_, deviceFolder(), device_, 0, finalSlice);
+        if (QFileInfo(folder_).isDir() && ownFolderProblem().isEmpty())
+            sendSlice(db_, deviceFolder(), device_, 0, finalSlice);
     } catch (const StoreError& error) {
         qCWarning(mirrorLog, "Mirror: sending changes failed; they wait: %s", error.what());
     }
@@ -149,6 +118,10 @@ QString CloudMirror::deviceFolder() const {
 
 bool CloudMirror::isSending() const {
     return sender_ && !sender_->idle();
+}
+
+bool CloudMirror::isTakingIn() const {
+    return receiver_ && (!receiver_->idle() || receiver_->unseen() > 0);
 }
 
 void CloudMirror::setSliceSize(int rows) {
@@ -211,8 +184,25 @@ bool CloudMirror::reachFolder() {
         noteStatus(false, QStringLiteral("Can't reach the mirror folder %1.").arg(folder_));
         return false;
     }
+    if (const QString own = ownFolderProblem(); !own.isEmpty()) {
+        noteStatus(false, own);
+        return false;
+    }
     noteStatus(true, {});
     return true;
+}
+
+QString CloudMirror::ownFolderProblem() const {
+    // This computer writes only into a folder of its own: never through a link in its place.
+    const QFileInfo own(deviceFolder());
+    if (own.isSymLink())
+        return QStringLiteral("This computer's folder %1 in the sync folder is a link; nothing "
+                              "is written through it.")
+            .arg(deviceFolder());
+    if (own.exists() && !own.isDir())
+        return QStringLiteral("This computer's folder %1 in the sync folder is not a folder.")
+            .arg(deviceFolder());
+    return {};
 }
 
 void CloudMirror::saveContext() {
@@ -267,7 +257,7 @@ void CloudMirror::syncNow() {
             }
             if (online) {
                 if (!legacyDone_) records = takeInLegacy() || records;
-                records = takeInPeers() || records;
+                receiver_->look();
             }
             // Our own commit moves the count too: the next look compares once more, finds
             // nothing, and settles.
@@ -352,57 +342,19 @@ bool CloudMirror::takeInLegacy() {
     return records;
 }
 
-bool CloudMirror::takeInPeers() {
-    bool records = false;
-    qint64 taken = 0;
-    for (const mirror_folder::DeviceFolder& peer : mirror_folder::listDevices(folder_, device_)) {
-        PeerProgress progress = readProgress(*importer_, peer.device);
-        const std::vector<mirror_folder::Entry> files = mirror_folder::listFiles(peer.path);
-        // The latest snapshot that covers more than this store has, then the files after it.
-        std::vector<const mirror_folder::Entry*> plan;
-        for (auto it = files.rbegin(); it != files.rend(); ++it)
-            if (it->file.snapshot && it->file.seq > progress.upTo) {
-                plan.push_back(&*it);
-                break;
-            }
-        const qint64 from = plan.empty() ? progress.upTo : plan.front()->file.seq;
-        for (const mirror_folder::Entry& entry : files)
-            if (!entry.file.snapshot && entry.file.seq > from && !progress.covers(entry.file.seq))
-                plan.push_back(&entry);
-        for (const mirror_folder::Entry* entry : plan) {
-            if (!opening_ && taken >= changesPerLook) {
-                soon_.start(); // the rest at the next look
-                return records;
-            }
-            const auto failed = failed_.find(entry->path);
-            const qint64 modified = entry->modified.toMSecsSinceEpoch();
-            if (failed != failed_.end() && failed->second.size == entry->size &&
-                failed->second.modified == modified &&
-                !failed->second.since.hasExpired(retryUnchangedMs))
-                continue;
-            mirror_folder::ChangeFile contents;
-            const mirror_folder::ReadResult read =
-                mirror_folder::readFile(entry->path, peer.device, entry->file, contents);
-            if (read != mirror_folder::ReadResult::ok) {
-                // Still being copied, most likely: tried again when it changes, or later.
-                Failed& note = failed_[entry->path];
-                note.size = entry->size;
-                note.modified = modified;
-                note.since.start();
-                continue;
-            }
-            failed_.erase(entry->path);
-            Transaction transaction(*importer_);
-            Ledger ledger(*importer_);
-            for (const RecordVersion& version : contents.versions)
-                applyVersion(*importer_, ledger, version, device_, records);
-            progress.add(entry->file);
-            writeProgress(*importer_, peer.device, progress);
-            transaction.commit();
-            taken += qint64(contents.versions.size());
-        }
-    }
-    return records;
+void CloudMirror::takeInReceived() {
+    if (!receiver_) return;
+    // Rows committed after this count are taken in too, or at the next call.
+    const size_t seen = receiver_->unseen();
+    refreshContext();
+    const size_t records =
+        context_.tasks().size() + context_.dailies().size() + context_.checks().size();
+    // A refresh merges rows by their keys while they are at most about one in sixteen of the
+    // records it holds, and compares every record beyond that: half of that leaves room for
+    // what else is written meanwhile. A thousand rows merge well within a frame.
+    const size_t allowed = std::clamp<size_t>(records / 32, 64, 1000);
+    if (receiver_->refreshed(seen, allowed))
+        QMetaObject::invokeMethod(this, &CloudMirror::takeInReceived, Qt::QueuedConnection);
 }
 
 void CloudMirror::handleSaved(const SaveSummary& summary) {

@@ -10,6 +10,7 @@
 namespace quillet {
 
 class Database;
+class MirrorReceiver;
 class MirrorSender;
 class ModelContext;
 class Record;
@@ -27,16 +28,20 @@ struct SaveSummary;
 // mirroring was off) are found there from the store's record of changes, and by comparing
 // every row when the mirror starts and now and then; that thread sends large amounts (a first
 // upload) as a snapshot, so the window stays responsive, and an upload cut short goes on at
-// the next start. What other devices wrote is read from their folders on opening and whenever
-// the folder changes (file watch plus a look every second), merged into the local store field
-// by field through a connection of its own and into the live context, which then reports
-// `changed`. A file that can't be read yet (a sync tool still copying it) is tried again at a
-// later look. A damaged file of this device's own is set aside and written afresh from the
-// store (`recoveredFromDamage`). Changes made while the folder is out of reach stay marked and
+// the next start. What other devices wrote is read from their folders from the start and
+// whenever the folder changes (file watch plus a look every second), on the receiver's thread
+// (see MirrorReceiver), merged into the local store field by field through a connection of its
+// own and then, a slice at a time as the event loop turns, into the live context, which then
+// reports `changed`: the window never waits for it. A file that can't be read yet (a sync tool
+// still copying it) is tried again at a later look; one that never can (not a plain file, larger
+// than any store writes) is told once
+// (`damagedFileSkipped`). A damaged file of this device's own is set aside and written afresh
+// from the store (`recoveredFromDamage`). Changes made while the folder is out of reach, or
+// while this device's folder there is not a folder of its own (a link), stay marked and
 // go out once it is back. Failures go to the logging category "quillet.mirror"; while the
 // folder is out of reach, the reason is logged when that starts and again at most once per
-// interval. Everything but the sender's work runs on the thread of the context; nothing here
-// throws.
+// interval. Everything but the sender's and the receiver's work runs on the thread of the
+// context; nothing here throws.
 class CloudMirror : public QObject {
     Q_OBJECT
 public:
@@ -47,13 +52,14 @@ public:
         Disabled, // the local store could not be prepared for mirroring
     };
 
-    // `db` is the context's own connection, `storePath` the store file. Runs the first exchange
-    // before returning.
+    // `db` is the context's own connection, `storePath` the store file. Starts the first
+    // exchange, which goes on while the window shows.
     CloudMirror(ModelContext& context, Database& db, const QString& storePath,
                 const QString& folder, QObject* parent = nullptr);
     ~CloudMirror() override;
 
-    // Sends what is waiting and takes in what other devices sent, now.
+    // Sends what is waiting and looks for what other devices sent, now (taken in on the
+    // receiver's thread).
     void syncNow();
 
     Status status() const { return status_; }
@@ -72,6 +78,9 @@ public:
     // Whether the mirror's thread still compares or sends (the first upload, say); while it
     // does, the window goes on as usual.
     bool isSending() const;
+    // Whether the receiver's thread still takes in what other devices sent (or the window has
+    // yet to show it); meanwhile the window goes on as usual.
+    bool isTakingIn() const;
     // How many rows the mirror's thread handles in one slice (see MirrorSender).
     void setSliceSize(int rows);
     // After how many change files this device replaces its files by one snapshot.
@@ -83,6 +92,10 @@ signals:
     // A damaged file in the sync folder (this device's own, or an earlier build's mirror) was
     // set aside and what it held is written afresh from the store: once per recovery.
     void recoveredFromDamage();
+    // A file in another computer's folder is not read, and won't be while it stays as it is:
+    // not a plain file (a link, a pipe), larger than any store writes, or claiming another
+    // writer. Once per file; `problem` says which.
+    void damagedFileSkipped(const QString& path, const QString& problem);
 
 private:
     void handleSaved(const SaveSummary& summary);
@@ -94,31 +107,23 @@ private:
     bool reachFolder();
     void noteStatus(bool online, const QString& problem);
     void watch();
-    // Takes in what other devices wrote; returns whether record rows changed.
-    bool takeInPeers();
+    // Takes into the context what the receiver merged into the store.
+    void takeInReceived();
     // Takes in an earlier build's mirror file once; returns whether record rows changed.
     bool takeInLegacy();
     void recovered();
+    // Why this computer's own folder can't be written (a link or a file in its place), or empty.
+    QString ownFolderProblem() const;
 
     ModelContext& context_;
     Database& db_; // the context's connection: bookkeeping written after its saves
-    std::unique_ptr<Database> importer_;   // imports, seen by the context as another connection
-    std::unique_ptr<MirrorSender> sender_; // compares and sends on a thread of its own
-    // How many versions of other devices one look takes in, give or take one file.
-    static constexpr int changesPerLook = 300;
-    bool opening_ = false; // the first exchange, which takes in everything
+    std::unique_ptr<Database> importer_;       // imports, seen by the context as another connection
+    std::unique_ptr<MirrorSender> sender_;     // compares and sends on a thread of its own
+    std::unique_ptr<MirrorReceiver> receiver_; // takes in on a thread of its own
     static constexpr int finalSlice = 500;
     QString folder_;
     QString device_;
     bool legacyDone_ = false; // the old mirror file was taken in (or left alone): never read
-    // Files of other devices that could not be read: their size and time then, and when.
-    struct Failed {
-        qint64 size = 0;
-        qint64 modified = 0;
-        QElapsedTimer since;
-    };
-    std::map<QString, Failed> failed_;
-    static constexpr int retryUnchangedMs = 10 * 1000;
     Status status_ = Status::Disabled;
     QString problem_;
     QElapsedTimer problemLogged_;

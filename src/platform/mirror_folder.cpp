@@ -10,8 +10,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace quillet::mirror_folder {
 
@@ -31,17 +34,8 @@ const QRegularExpression& deviceFolderPattern() {
     return pattern;
 }
 
-QString errnoText() {
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
-
-// Flushes what was written to `path` (a file or a folder) to the disk.
-bool flush(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
+QString errnoText(int error = errno) {
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 // Writes all of `bytes` to `fd` and flushes it to the disk; the error's text, or empty.
@@ -63,16 +57,64 @@ QString writeAndFlush(int fd, const QByteArray& bytes) {
 // would track each one, and since it holds removals back for a while, a stream of them makes
 // it hold back the folder's real files too. False where the file system has no unnamed files
 // or the link fails (`target` exists, no /proc); nothing is left behind then.
-bool linkWhole(const QString& folder, const QString& target, const QByteArray& bytes) {
-    const int fd =
-        ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+bool linkWhole(const Folder& folder, const QByteArray& target, const QByteArray& bytes) {
+    const int fd = ::openat(folder.fd(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
-    const bool ok = writeAndFlush(fd, bytes).isEmpty() &&
-                    ::linkat(AT_FDCWD, self.constData(), AT_FDCWD,
-                             QFile::encodeName(target).constData(), AT_SYMLINK_FOLLOW) == 0;
+    const bool ok =
+        writeAndFlush(fd, bytes).isEmpty() && ::linkat(AT_FDCWD, self.constData(), folder.fd(),
+                                                       target.constData(), AT_SYMLINK_FOLLOW) == 0;
     ::close(fd);
     return ok;
+}
+
+QDateTime modifiedOf(const struct stat& info) {
+    return QDateTime::fromMSecsSinceEpoch(
+        qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000, Qt::UTC);
+}
+
+// The names in the folder open as `fd` (its own descriptor is left open).
+QStringList namesIn(int fd) {
+    QStringList names;
+    const int listing = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) return names;
+    DIR* dir = ::fdopendir(listing);
+    if (!dir) {
+        ::close(listing);
+        return names;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const QString name = QFile::decodeName(entry->d_name);
+        if (name != QLatin1String(".") && name != QLatin1String("..")) names << name;
+    }
+    ::closedir(dir);
+    return names;
+}
+
+// Reads what the plain file open as `fd` holds, up to maxFileBytes and one byte more (so a
+// file that grew past it is told from one that ends there).
+bool readBounded(int fd, qint64 sizeHint, QByteArray& bytes) {
+    bytes.clear();
+    // What the file holds now, and a byte to find that it ends there.
+    bytes.resize(qsizetype(std::clamp<qint64>(sizeHint + 1, 1, maxFileBytes + 1)));
+    qsizetype have = 0;
+    for (;;) {
+        if (bytes.size() - have < 65536)
+            bytes.resize(std::min<qsizetype>(std::max<qsizetype>(bytes.size() * 2, 65536),
+                                             maxFileBytes + 1));
+        if (have == bytes.size()) break; // one byte past the bound
+        const ssize_t got = ::read(fd, bytes.data() + have, size_t(bytes.size() - have));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) break;
+        have += got;
+    }
+    bytes.truncate(have);
+    return true;
+}
+
+QString megabytes(qint64 size) {
+    return QString::number(double(size) / (1 << 20), 'f', 0);
 }
 
 } // namespace
@@ -101,14 +143,80 @@ std::optional<FileName> parseFileName(const QString& name) {
     return FileName{seq, match.capturedLength(1) > 0};
 }
 
-std::vector<Entry> listFiles(const QString& deviceFolder) {
+Folder::~Folder() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+Folder::Folder(Folder&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) {
+    other.fd_ = -1;
+}
+
+Folder& Folder::operator=(Folder&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+        path_ = std::move(other.path_);
+    }
+    return *this;
+}
+
+QString Folder::filePath(const QString& name) const {
+    return path_ + QLatin1Char('/') + name;
+}
+
+Folder openSyncFolder(const QString& path, QString* error) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        if (error) *error = QStringLiteral("Can't open %1: %2").arg(path, errnoText());
+        return {};
+    }
+    return Folder(fd, path);
+}
+
+Folder openDeviceFolder(const Folder& sync, const QString& name, bool create, QString* error) {
+    const QString path = sync.filePath(name);
+    const QByteArray encoded = QFile::encodeName(name);
+    constexpr int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::openat(sync.fd(), encoded.constData(), flags);
+    if (fd < 0 && errno == ENOENT && create) {
+        if (::mkdirat(sync.fd(), encoded.constData(), 0755) == 0 || errno == EEXIST)
+            fd = ::openat(sync.fd(), encoded.constData(), flags);
+    }
+    if (fd < 0) {
+        const int failure = errno;
+        struct stat info {};
+        const bool link =
+            ::fstatat(sync.fd(), encoded.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISLNK(info.st_mode);
+        if (error)
+            *error = link ? QStringLiteral("%1 is a link, not a folder; nothing is written "
+                                           "through it or read from it.")
+                                .arg(path)
+                          : QStringLiteral("Can't open %1: %2").arg(path, errnoText(failure));
+        return {};
+    }
+    return Folder(fd, path);
+}
+
+Folder openDeviceFolder(const QString& path, bool create, QString* error) {
+    const QFileInfo info(path);
+    const Folder sync = openSyncFolder(info.path(), error);
+    if (!sync.isOpen()) return {};
+    return openDeviceFolder(sync, info.fileName(), create, error);
+}
+
+std::vector<Entry> listFiles(const Folder& deviceFolder) {
     std::vector<Entry> entries;
-    const QFileInfoList infos =
-        QDir(deviceFolder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
-    for (const QFileInfo& info : infos) {
-        const std::optional<FileName> file = parseFileName(info.fileName());
+    if (!deviceFolder.isOpen()) return entries;
+    for (const QString& name : namesIn(deviceFolder.fd())) {
+        const std::optional<FileName> file = parseFileName(name);
         if (!file) continue;
-        entries.push_back({*file, info.filePath(), info.size(), info.lastModified()});
+        struct stat info {};
+        if (::fstatat(deviceFolder.fd(), QFile::encodeName(name).constData(), &info,
+                      AT_SYMLINK_NOFOLLOW) != 0)
+            continue; // gone meanwhile
+        entries.push_back({*file, name, deviceFolder.filePath(name), qint64(info.st_size),
+                           modifiedOf(info), S_ISREG(info.st_mode)});
     }
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         return a.file.seq != b.file.seq ? a.file.seq < b.file.seq
@@ -117,16 +225,30 @@ std::vector<Entry> listFiles(const QString& deviceFolder) {
     return entries;
 }
 
-std::vector<DeviceFolder> listDevices(const QString& syncFolder, const QString& except) {
+std::vector<Entry> listFiles(const QString& deviceFolder) {
+    return listFiles(openDeviceFolder(deviceFolder, false));
+}
+
+std::vector<DeviceFolder> listDevices(const Folder& syncFolder, const QString& except) {
     std::vector<DeviceFolder> devices;
-    const QStringList names =
-        QDir(syncFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    if (!syncFolder.isOpen()) return devices;
+    QStringList names = namesIn(syncFolder.fd());
+    names.sort();
     for (const QString& name : names) {
         const std::optional<QString> device = deviceOfFolder(name);
         if (!device || *device == except) continue;
-        devices.push_back({*device, QDir(syncFolder).filePath(name)});
+        struct stat info {};
+        if (::fstatat(syncFolder.fd(), QFile::encodeName(name).constData(), &info,
+                      AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISDIR(info.st_mode))
+            continue; // a link (to anywhere) is no device's folder
+        devices.push_back({*device, name, syncFolder.filePath(name)});
     }
     return devices;
+}
+
+std::vector<DeviceFolder> listDevices(const QString& syncFolder, const QString& except) {
+    return listDevices(openSyncFolder(syncFolder), except);
 }
 
 QByteArray encodeFile(const QString& device, const FileName& file,
@@ -153,13 +275,38 @@ QByteArray encodeFile(const QString& device, const FileName& file,
     return bytes;
 }
 
-ReadResult readFile(const QString& path, const QString& device, const FileName& file,
-                    ChangeFile& out) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return ReadResult::unreadable;
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) return ReadResult::unreadable;
+ReadResult readFile(const Folder& folder, const QString& name, const QString& device,
+                    const FileName& file, ChangeFile& out, QString* problem) {
     out.versions.clear();
+    auto refuse = [&](const QString& why) {
+        if (problem) *problem = why;
+        return ReadResult::refused;
+    };
+    if (!folder.isOpen()) return ReadResult::unreadable;
+    // Never through a link, and never waiting for a pipe's writer.
+    const int fd = ::openat(folder.fd(), QFile::encodeName(name).constData(),
+                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ELOOP) return refuse(QStringLiteral("it is a link"));
+        return ReadResult::unreadable;
+    }
+    QByteArray bytes;
+    struct stat info {};
+    const bool opened = ::fstat(fd, &info) == 0;
+    if (opened && !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return refuse(QStringLiteral("it is not a plain file"));
+    }
+    if (opened && info.st_size > maxFileBytes) {
+        ::close(fd);
+        return refuse(QStringLiteral("it is larger (%1 MB) than any store writes")
+                          .arg(megabytes(info.st_size)));
+    }
+    const bool read = opened && readBounded(fd, qint64(info.st_size), bytes);
+    ::close(fd);
+    if (!read) return ReadResult::unreadable;
+    if (bytes.size() > maxFileBytes)
+        return refuse(QStringLiteral("it is larger than any store writes"));
     if (!bytes.endsWith('\n')) return ReadResult::invalid;
     qsizetype at = bytes.indexOf('\n');
     if (at < 0) return ReadResult::invalid;
@@ -171,13 +318,18 @@ ReadResult readFile(const QString& path, const QString& device, const FileName& 
     const qint64 count = header.value(QLatin1String("count")).toInteger(-1);
     if (header.value(QLatin1String("quillet")).toString() != QLatin1String("changes") ||
         header.value(QLatin1String("format")).toInt() != format ||
-        header.value(QLatin1String("device")).toString() != device ||
         header.value(QLatin1String("seq")).toInteger() != file.seq ||
         header.value(QLatin1String("kind")).toString() !=
             (file.snapshot ? QLatin1String("snapshot") : QLatin1String("changes")) ||
         count < 0)
         return ReadResult::invalid;
-    out.versions.reserve(size_t(std::min<qint64>(count, 1 << 20)));
+    // A whole header that names another device: no copying makes it this device's file.
+    if (header.value(QLatin1String("device")).toString() != device)
+        return refuse(QStringLiteral("it claims to be written by another computer (%1)")
+                          .arg(header.value(QLatin1String("device")).toString().left(64)));
+    // A line holds a record at least: a count beyond the lines there is not whole.
+    if (count > bytes.size() / 2) return ReadResult::invalid;
+    out.versions.reserve(size_t(count));
     ++at;
     for (qint64 i = 0; i < count; ++i) {
         const qsizetype end = bytes.indexOf('\n', at);
@@ -193,41 +345,77 @@ ReadResult readFile(const QString& path, const QString& device, const FileName& 
     return ReadResult::ok;
 }
 
-void writeWhole(const QString& folder, const QString& name, const QByteArray& bytes) {
-    if (!QDir().mkpath(folder))
-        throw StoreError(QStringLiteral("Can't make the folder %1.").arg(folder));
-    const QString target = QDir(folder).filePath(name);
+ReadResult readFile(const QString& path, const QString& device, const FileName& file,
+                    ChangeFile& out, QString* problem) {
+    const QFileInfo info(path);
+    return readFile(openDeviceFolder(info.path(), false), info.fileName(), device, file, out,
+                    problem);
+}
+
+void writeWhole(const Folder& folder, const QString& name, const QByteArray& bytes) {
+    if (!folder.isOpen())
+        throw StoreError(QStringLiteral("Can't write %1: the folder is not open.").arg(name));
+    const QByteArray target = QFile::encodeName(name);
     if (!linkWhole(folder, target, bytes)) {
-        const QString temporary = QDir(folder).filePath(
+        const QByteArray temporary = QFile::encodeName(
             QLatin1String(leftoverPrefix) +
             QString::number(QRandomGenerator::global()->generate64(), 16) + QStringLiteral(".tmp"));
-        const QByteArray encoded = QFile::encodeName(temporary);
-        const int fd = ::open(encoded.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        const int fd = ::openat(folder.fd(), temporary.constData(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd < 0)
-            throw StoreError(QStringLiteral("Can't write %1: %2").arg(temporary, errnoText()));
+            throw StoreError(
+                QStringLiteral("Can't write in %1: %2").arg(folder.path(), errnoText()));
         QString failure = writeAndFlush(fd, bytes);
         ::close(fd);
         if (failure.isEmpty() &&
-            ::rename(encoded.constData(), QFile::encodeName(target).constData()) != 0)
+            ::renameat(folder.fd(), temporary.constData(), folder.fd(), target.constData()) != 0)
             failure = errnoText();
         if (!failure.isEmpty()) {
-            ::unlink(encoded.constData());
-            throw StoreError(QStringLiteral("Can't write %1: %2").arg(target, failure));
+            ::unlinkat(folder.fd(), temporary.constData(), 0);
+            throw StoreError(
+                QStringLiteral("Can't write %1: %2").arg(folder.filePath(name), failure));
         }
     }
-    flush(folder); // the new name itself reaches the disk
+    ::fsync(folder.fd()); // the new name itself reaches the disk
 }
 
-void removeLeftovers(const QString& folder) {
-    const QStringList names = QDir(folder).entryList(
-        {QLatin1String(leftoverPrefix) + QLatin1Char('*')}, QDir::Files | QDir::Hidden);
-    for (const QString& name : names)
-        QFile::remove(QDir(folder).filePath(name));
+void writeWhole(const QString& folder, const QString& name, const QByteArray& bytes) {
+    QString error;
+    const Folder open = openDeviceFolder(folder, true, &error);
+    if (!open.isOpen()) throw StoreError(error);
+    writeWhole(open, name, bytes);
+}
+
+void removeLeftovers(const Folder& folder) {
+    if (!folder.isOpen()) return;
+    for (const QString& name : namesIn(folder.fd()))
+        if (name.startsWith(QLatin1String(leftoverPrefix)))
+            ::unlinkat(folder.fd(), QFile::encodeName(name).constData(), 0);
+}
+
+bool removeFile(const Folder& folder, const QString& name) {
+    return folder.isOpen() && ::unlinkat(folder.fd(), QFile::encodeName(name).constData(), 0) == 0;
+}
+
+namespace {
+
+QString asideName(const QString& name, const QDateTime& now) {
+    return name + QStringLiteral(".damaged-") +
+           now.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmsszzz"));
+}
+
+} // namespace
+
+std::optional<QString> setAside(const Folder& folder, const QString& name, const QDateTime& now) {
+    const QString target = asideName(name, now);
+    if (!folder.isOpen() || ::renameat(folder.fd(), QFile::encodeName(name).constData(),
+                                       folder.fd(), QFile::encodeName(target).constData()) != 0)
+        return std::nullopt;
+    return folder.filePath(target);
 }
 
 std::optional<QString> setAside(const QString& path, const QDateTime& now) {
-    const QString target = path + QStringLiteral(".damaged-") +
-                           now.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmsszzz"));
+    const QString target = asideName(path, now);
     if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) != 0)
         return std::nullopt;
     return target;

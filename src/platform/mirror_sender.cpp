@@ -45,7 +45,7 @@ qint64 lastOwnSeq(Database& db) {
 
 // The next seq of this device: after the last it noted and after any file of its there (one
 // written just before the program stopped, say), so no name is ever used twice.
-qint64 nextSeq(Database& db, const QString& folder) {
+qint64 nextSeq(Database& db, const mirror_folder::Folder& folder) {
     qint64 last = lastOwnSeq(db);
     for (const mirror_folder::Entry& entry : mirror_folder::listFiles(folder))
         last = std::max(last, entry.file.seq);
@@ -69,8 +69,11 @@ SentSlice sendSlice(Database& db, const QString& deviceFolder, const QString& de
     lines.reserve(marks.size());
     for (const Mark& mark : marks)
         lines.push_back(encodeVersion(mark.state));
-    const mirror_folder::FileName file{nextSeq(db, deviceFolder), false};
-    mirror_folder::writeWhole(deviceFolder, mirror_folder::fileName(file),
+    QString error;
+    const mirror_folder::Folder own = mirror_folder::openDeviceFolder(deviceFolder, true, &error);
+    if (!own.isOpen()) throw StoreError(error);
+    const mirror_folder::FileName file{nextSeq(db, own), false};
+    mirror_folder::writeWhole(own, mirror_folder::fileName(file),
                               mirror_folder::encodeFile(device, file, lines));
     slice.progress = true;
     slice.held.start();
@@ -183,9 +186,10 @@ void MirrorSender::doCompare(Database& db, bool everything) {
     comparedFrom_ = began;
 }
 
-void MirrorSender::noteWritten(const QString& path) {
-    const QFileInfo info(path);
-    known_[info.fileName()] = {info.size(), info.lastModified()};
+void MirrorSender::noteWritten(const QString& name) {
+    for (const mirror_folder::Entry& entry :
+         mirror_folder::listFiles(mirror_folder::openDeviceFolder(folder_, false)))
+        if (entry.name == name) known_[name] = {entry.size, entry.modified};
 }
 
 void MirrorSender::doSend(Database& db) {
@@ -206,8 +210,7 @@ void MirrorSender::doSend(Database& db) {
         const SentSlice slice = sendSlice(db, folder_, device_, after, sliceSize_);
         if (slice.progress) {
             lastFile_.start();
-            noteWritten(folder_ + QLatin1Char('/') +
-                        mirror_folder::fileName({lastOwnSeq(db), false}));
+            noteWritten(mirror_folder::fileName({lastOwnSeq(db), false}));
             giveWay(slice.held);
         }
         progress = progress || slice.progress;
@@ -222,18 +225,24 @@ void MirrorSender::doSend(Database& db) {
         progress = false;
     }
     qint64 files = 0;
-    for (const mirror_folder::Entry& entry : mirror_folder::listFiles(folder_))
+    for (const mirror_folder::Entry& entry :
+         mirror_folder::listFiles(mirror_folder::openDeviceFolder(folder_, false)))
         files += entry.file.snapshot ? 0 : 1;
     if (!stopping_ && files > snapshotEvery_) writeSnapshot(db, false);
 }
 
 void MirrorSender::doCheck(Database& db) {
     if (!QFileInfo(QFileInfo(folder_).absolutePath()).isDir()) return;
-    if (known_.empty()) mirror_folder::removeLeftovers(folder_);
+    QString error;
+    const mirror_folder::Folder own = mirror_folder::openDeviceFolder(folder_, false, &error);
+    // Made by the next file written; in the place of one, a link is never looked into.
+    if (!own.isOpen() && (QFileInfo(folder_).isSymLink() || QFileInfo::exists(folder_)))
+        throw StoreError(error);
+    if (known_.empty()) mirror_folder::removeLeftovers(own);
     QString setAsideAs;
     qint64 highest = 0; // the highest seq that a whole file covers
-    for (const mirror_folder::Entry& entry : mirror_folder::listFiles(folder_)) {
-        const QString name = QFileInfo(entry.path).fileName();
+    for (const mirror_folder::Entry& entry : mirror_folder::listFiles(own)) {
+        const QString& name = entry.name;
         const auto known = known_.find(name);
         if (known != known_.end() && known->second.first == entry.size &&
             known->second.second == entry.modified) {
@@ -241,28 +250,35 @@ void MirrorSender::doCheck(Database& db) {
             continue;
         }
         mirror_folder::ChangeFile contents;
+        QString problem;
         const mirror_folder::ReadResult read =
-            mirror_folder::readFile(entry.path, device_, entry.file, contents);
+            mirror_folder::readFile(own, name, device_, entry.file, contents, &problem);
         if (read == mirror_folder::ReadResult::ok) {
             known_[name] = {entry.size, entry.modified};
             highest = std::max(highest, entry.file.seq);
-        } else if (read == mirror_folder::ReadResult::invalid) {
+        } else if (read == mirror_folder::ReadResult::invalid ||
+                   read == mirror_folder::ReadResult::refused) {
+            // A link, a pipe or a file no store writes under its name is damage too.
             known_.erase(name);
             const std::optional<QString> aside =
-                mirror_folder::setAside(entry.path, QDateTime::currentDateTimeUtc());
+                mirror_folder::setAside(own, name, QDateTime::currentDateTimeUtc());
             qCWarning(mirrorLog,
-                      "Mirror: %s was damaged and is set aside as %s; it is written "
+                      "Mirror: %s was damaged%s and is set aside as %s; it is written "
                       "again from the store.",
-                      qPrintable(entry.path), qPrintable(aside.value_or(QStringLiteral("-"))));
+                      qPrintable(entry.path),
+                      qPrintable(problem.isEmpty()
+                                     ? QString()
+                                     : QStringLiteral(" (") + problem + QLatin1Char(')')),
+                      qPrintable(aside.value_or(QStringLiteral("-"))));
             if (aside) setAsideAs = *aside;
         }
     }
     const QString publishKey = QString::fromLatin1(publishAllKey);
     const bool asked = readState(db, publishKey).has_value();
-    const qint64 own = lastOwnSeq(db);
+    const qint64 ownSeq = lastOwnSeq(db);
     // Damaged, gone (a sync tool or the user removed them), or asked for (a ledger an earlier
     // build kept): everything goes out afresh.
-    if (!setAsideAs.isEmpty() || highest < own || asked) {
+    if (!setAsideAs.isEmpty() || highest < ownSeq || asked) {
         writeSnapshot(db, true);
         if (asked) {
             Transaction transaction(db);
@@ -289,12 +305,15 @@ void MirrorSender::writeSnapshot(Database& db, bool fresh) {
             }
         }
     }
-    qint64 seq = nextSeq(db, folder_);
+    QString error;
+    const mirror_folder::Folder own = mirror_folder::openDeviceFolder(folder_, true, &error);
+    if (!own.isOpen()) throw StoreError(error);
+    qint64 seq = nextSeq(db, own);
     if (!fresh && seq > 1) --seq; // under the last seq: readers who have it all skip it
     const mirror_folder::FileName file{seq, true};
     const QString name = mirror_folder::fileName(file);
-    mirror_folder::writeWhole(folder_, name, mirror_folder::encodeFile(device_, file, lines));
-    noteWritten(folder_ + QLatin1Char('/') + name);
+    mirror_folder::writeWhole(own, name, mirror_folder::encodeFile(device_, file, lines));
+    noteWritten(name);
     lastFile_.start();
     for (size_t next = 0; next < waiting.size() || next == 0;) {
         QElapsedTimer held;
@@ -310,9 +329,9 @@ void MirrorSender::writeSnapshot(Database& db, bool fresh) {
         giveWay(held);
     }
     // What the snapshot covers goes: this device's earlier files only.
-    for (const mirror_folder::Entry& entry : mirror_folder::listFiles(folder_)) {
+    for (const mirror_folder::Entry& entry : mirror_folder::listFiles(own)) {
         if (entry.file.seq > seq || (entry.file.snapshot && entry.file.seq == seq)) continue;
-        if (QFile::remove(entry.path)) known_.erase(QFileInfo(entry.path).fileName());
+        if (mirror_folder::removeFile(own, entry.name)) known_.erase(entry.name);
     }
 }
 

@@ -86,7 +86,8 @@ private:
     // every reader takes it in), else under the last one (it then only replaces the files
     // before it), and deletes this device's files it covers.
     void writeSnapshot(Database& db, bool fresh);
-    void noteWritten(const QString& path);
+    // Notes the file `name` of this device's folder as known whole.
+    void noteWritten(const QString& name);
     void ask(const std::function<void(Work&)>& add);
 
     QString storePath_;

@@ -20,9 +20,11 @@
 #include "shell/window_phases.h"
 #include "shell/window_placement.h"
 #include <QApplication>
+#include <QDir>
 #include <QMessageBox>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace quillet {
 
@@ -112,6 +114,7 @@ MainWindow* QuilletApp::showMainWindow() {
     }
     bringForward(mainWindow_);
     if (syncRecoveries_ > 0) QMetaObject::invokeMethod(this, [this] { tellSyncRecovered(); });
+    if (!skippedFiles_.isEmpty()) QMetaObject::invokeMethod(this, [this] { tellSkippedFiles(); });
     tellRestoreRefusal();
     return mainWindow_;
 }
@@ -130,11 +133,34 @@ void QuilletApp::tellRestoreRefusal() {
 }
 
 void QuilletApp::watchMirror() {
-    if (CloudMirror* mirror = mirrorOf(*container_))
-        connect(mirror, &CloudMirror::recoveredFromDamage, this, [this] {
-            ++syncRecoveries_;
-            tellSyncRecovered();
-        });
+    CloudMirror* mirror = mirrorOf(*container_);
+    if (!mirror) return;
+    connect(mirror, &CloudMirror::recoveredFromDamage, this, [this] {
+        ++syncRecoveries_;
+        tellSyncRecovered();
+    });
+    connect(mirror, &CloudMirror::damagedFileSkipped, this,
+            [this](const QString& path, const QString& problem) {
+                skippedFiles_ << QDir::toNativeSeparators(path) + QStringLiteral(": ") + problem;
+                // Files refused together are told together.
+                QMetaObject::invokeMethod(
+                    this, [this] { tellSkippedFiles(); }, Qt::QueuedConnection);
+            });
+}
+
+void QuilletApp::tellSkippedFiles() {
+    // Once for each file; those found before the window wait for it.
+    if (!mainWindow_ || !mainWindow_->isVisible() || skippedFiles_.isEmpty()) return;
+    const QStringList files = std::exchange(skippedFiles_, {});
+    QMessageBox* alert =
+        makeAlert(mainWindow_,
+                  files.size() == 1 ? tr("Sync skipped a damaged file from another computer.")
+                                    : tr("Sync skipped %n damaged files from other computers.",
+                                         nullptr, int(files.size())),
+                  tr("Nothing on this computer was changed by it; the rest syncs as before.\n\n%1")
+                      .arg(files.join(QLatin1Char('\n'))));
+    alert->setObjectName(QStringLiteral("syncSkippedAlert"));
+    alert->open();
 }
 
 void QuilletApp::tellSyncRecovered() {

@@ -3,6 +3,7 @@
 #include "presentation/day_jobs.h"
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <memory>
 #include <stdexcept>
 
@@ -77,6 +78,7 @@ private:
     // Tells the window when the store's mirror recovered from a damaged file.
     void watchMirror();
     void tellSyncRecovered();
+    void tellSkippedFiles();
     // Saves, then opens the store afresh as `sync_` and the sync folder say and hands it to the
     // window.
     void replaceContainer();
@@ -96,6 +98,8 @@ private:
     WindowActivation* activation_ = nullptr;
     QPointer<DayJobs> dayJobs_;
     int syncRecoveries_ = 0; // not yet told in the window
+    // Files of other computers the mirror would not read, and why, not yet told in the window.
+    QStringList skippedFiles_;
     QString restoreRefusal_;
     bool restoreRefusalTold_ = false;
     bool finalSaveFailed_ = false;

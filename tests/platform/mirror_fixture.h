@@ -116,6 +116,11 @@ public:
     static bool doneSending(ModelContainer& container) {
         return test::waitUntil([&] { return !mirrorOf(container)->isSending(); }, 15000);
     }
+    // Until what other devices sent, found when the device opened or at its last look, is in
+    // the device's window.
+    static bool doneTakingIn(ModelContainer& container) {
+        return test::waitUntil([&] { return !mirrorOf(container)->isTakingIn(); }, 15000);
+    }
     static QDateTime at(const char* iso) { return QDateTime::fromString(iso, Qt::ISODateWithMs); }
     static void pause() { QThread::msleep(5); } // the next change is later, without an event loop
 };

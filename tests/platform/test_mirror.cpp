@@ -219,8 +219,9 @@ private slots:
         QVERIFY(doneSending(*b));
 
         a = open("a");
-        // What b sent meanwhile is there as soon as the container is open.
-        QVERIFY(titled(a->mainContext(), "From b meanwhile"));
+        // What b sent meanwhile comes in right after the container opens.
+        QVERIFY(test::waitUntil(
+            [&] { return titled(a->mainContext(), "From b meanwhile") != nullptr; }));
         QVERIFY(test::waitUntil([&] {
             return there.tasks().size() == 3 && titled(there, "Kept") &&
                    titled(there, "New offline") && !titled(there, "Drop") &&
@@ -319,6 +320,7 @@ private slots:
         a->mainContext().save();
         QVERIFY(doneSending(*a));
         auto b = makeContainer(store("b"), true, fresh);
+        QVERIFY(doneTakingIn(*b));
         QCOMPARE(b->mainContext().tasks().size(), size_t(1));
     }
 
@@ -384,6 +386,7 @@ private slots:
         QVERIFY(test::waitUntil([&] { return recordsIn(cloud()).size() == 3; }, 5000));
         pointLink("c", cloud());
         auto c = open("c");
+        QVERIFY(doneTakingIn(*c));
         QVERIFY(complete(c->mainContext()));
     }
 
@@ -408,6 +411,7 @@ private slots:
         QVERIFY(doneSending(*a) && doneSending(*b));
         pointLink("c", cloud());
         auto c = open("c");
+        QVERIFY(doneTakingIn(*c));
         QCOMPARE(c->mainContext().tasks().size(), size_t(2));
         QVERIFY(titled(c->mainContext(), "From a") && titled(c->mainContext(), "From b"));
         QCOMPARE(a->mainContext().tasks().size(), size_t(2)); // nothing doubled

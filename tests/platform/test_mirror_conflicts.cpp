@@ -277,7 +277,9 @@ private slots:
         QVERIFY(complete(a->mainContext()));
         QVERIFY(complete(b->mainContext()));
         pointLink("c", cloud());
-        QVERIFY(complete(open("c")->mainContext()));
+        auto c = open("c");
+        QVERIFY(doneTakingIn(*c));
+        QVERIFY(complete(c->mainContext()));
         a.reset();
         b.reset();
         for (const char* device : {"a", "b"})

@@ -198,11 +198,12 @@ private slots:
     void savesInABurstGoOutTogether() {
         auto a = open("a");
         auto b = open("b");
-        mirrorOf(*a)->setFileGap(60000);
+        mirrorOf(*a)->setFileGap(0); // its first snapshot and file go out at once
         auto first = std::make_shared<TodoTask>(QStringLiteral("First"));
         a->mainContext().insert(first);
         a->mainContext().save();
         QVERIFY(doneSending(*a));
+        mirrorOf(*a)->setFileGap(60000);
         const QString own = mirrorOf(*a)->deviceFolder();
         const auto filesOf = [&] { return mirror_folder::listFiles(own).size(); };
         const size_t before = filesOf();
@@ -239,7 +240,7 @@ private slots:
         }
         QVERIFY(writeBytes(path, whole));
         QCOMPARE(mirror_folder::readFile(path, newDevice(), {7, false}, contents),
-                 mirror_folder::ReadResult::invalid);
+                 mirror_folder::ReadResult::refused);
         QCOMPARE(mirror_folder::readFile(path, device, {8, false}, contents),
                  mirror_folder::ReadResult::invalid);
         QCOMPARE(mirror_folder::readFile(path, device, {7, true}, contents),
@@ -353,6 +354,7 @@ private slots:
         QCOMPARE(recordsIn(cloud()).size(), size_t(3));
         pointLink("c", cloud());
         auto c = open("c");
+        QVERIFY(doneTakingIn(*c));
         QCOMPARE(c->mainContext().tasks().size(), size_t(3));
         QTest::qWait(1200);
         QCOMPARE(recovered->count(), 1);
@@ -618,6 +620,7 @@ private slots:
         }
         pointLink("c", cloud());
         auto c = open("c");
+        QVERIFY(doneTakingIn(*c));
         QCOMPARE(c->mainContext().tasks().size(), size_t(1));
         QTest::qWait(300);
         QCOMPARE(recovered.count(), setAside ? 1 : 0);

@@ -37,6 +37,7 @@ private slots:
         QCOMPARE(recordsInMirror(), qint64(manyTasks));
         pointLink("c", cloud());
         auto c = open("c");
+        QVERIFY(doneTakingIn(*c));
         QCOMPARE(c->mainContext().tasks().size(), size_t(manyTasks));
         std::set<QString> titles;
         for (const TaskPtr& task : c->mainContext().tasks())
@@ -59,6 +60,7 @@ private slots:
 
         pointLink("c", cloud());
         auto c = open("c");
+        QVERIFY(doneTakingIn(*c));
         ModelContext& there = c->mainContext();
         QCOMPARE(there.tasks().size(), size_t(manyTasks));
         QVERIFY(titled(there, "Edited first"));
@@ -84,12 +86,13 @@ private slots:
         QVERIFY(doneSending(*a));
         pointLink("c", cloud());
         auto c = open("c");
+        QVERIFY(doneTakingIn(*c));
         for (int i = 0; i < saves; ++i)
             QVERIFY2(titled(c->mainContext(), QStringLiteral("Saved %1").arg(i)),
                      qPrintable(QString::number(i)));
     }
 
-    // A device that runs while another uploads takes the upload in a slice per look.
+    // A device that runs while another uploads takes the whole upload in, a slice at a time.
     void runningDeviceTakesInTheWholeUpload() {
         auto b = open("b");
         fill("a");
