@@ -93,6 +93,54 @@ print('the program never showed its rows on the bus', file=sys.stderr)
 sys.exit(2)
 )";
 
+// Waits for the program on the accessibility bus, presses its New Task tile there, and prints
+// the quick-add panel's priority chips as a JSON list, once all ten are up.
+constexpr auto chipsProbe = R"(
+import json, sys, time
+import gi
+gi.require_version('Atspi', '2.0')
+from gi.repository import Atspi
+
+def walk(node, depth=0):
+    yield node
+    if depth > 40:
+        return
+    for i in range(node.get_child_count()):
+        child = node.get_child_at_index(i)
+        if child is not None:
+            yield from walk(child, depth + 1)
+
+def buttons(app):
+    return [n for n in walk(app)
+            if n.get_role_name() in ('push button', 'toggle button', 'check box')]
+
+deadline = time.time() + 60
+pressed = False
+while time.time() < deadline:
+    desktop = Atspi.get_desktop(0)
+    for i in range(desktop.get_child_count()):
+        app = desktop.get_child_at_index(i)
+        if app is None or not (app.get_name() or '').lower().startswith('quillet'):
+            continue
+        found = buttons(app)
+        chips = [n for n in found if (n.get_name() or '').startswith('Priority ')]
+        if len(chips) == 10:
+            print(json.dumps([{
+                'name': n.get_name(),
+                'role': n.get_role_name(),
+                'states': [s.value_nick for s in Atspi.StateType.__enum_values__.values()
+                           if n.get_state_set().contains(s)],
+            } for n in chips]))
+            sys.exit(0)
+        add = [n for n in found if n.get_name() == 'New Task']
+        if add and not pressed:
+            add[0].get_action_iface().do_action(0)
+            pressed = True
+    time.sleep(0.3)
+print('the quick-add chips never showed on the bus', file=sys.stderr)
+sys.exit(2)
+)";
+
 bool runs(const QString& program, const QStringList& args) {
     QProcess p;
     p.start(program, args);
@@ -132,6 +180,78 @@ QStringList statesOf(const QJsonObject& entry) {
     return out;
 }
 
+// The program in a private X server and on a private session bus, with its accessibility on,
+// and an AT-SPI client run beside it.
+struct ProgramOnTheBus {
+    Child x;
+    Child bus;
+    Child app;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+
+    // Why the program can't be looked at over the bus here, or nothing when it can.
+    static QString missing() {
+        const QString binary = qEnvironmentVariable("QUILLET_BINARY");
+        if (binary.isEmpty() || !QFile::exists(binary)) return "the program is not built";
+        if (QStandardPaths::findExecutable("Xvfb").isEmpty() ||
+            QStandardPaths::findExecutable("dbus-daemon").isEmpty() || !QFile::exists(busLauncher))
+            return "no X server, session bus or accessibility bus launcher";
+        if (!runs(python, {"-c", "import gi; gi.require_version('Atspi', '2.0');"
+                                 "from gi.repository import Atspi"}))
+            return "no AT-SPI client library for Python";
+        return {};
+    }
+
+    // Starts the server and the bus; why that failed, or nothing.
+    QString start() {
+        x.process.start(QStandardPaths::findExecutable("Xvfb"),
+                        {"-displayfd", "1", "-screen", "0", "1280x900x24", "-nolisten", "tcp"});
+        const QString display = firstLine(x.process);
+        if (display.isEmpty()) return "the X server did not start";
+        bus.process.start(QStandardPaths::findExecutable("dbus-daemon"),
+                          {"--session", "--nofork", "--print-address=1"});
+        const QString address = firstLine(bus.process);
+        if (address.isEmpty()) return "the session bus did not start";
+
+        env.insert("DISPLAY", ":" + display);
+        env.insert("DBUS_SESSION_BUS_ADDRESS", address);
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+        env.insert("QT_ACCESSIBILITY", "1");
+        env.remove("NO_AT_BRIDGE");
+        env.remove("AT_SPI_BUS_ADDRESS");
+
+        return {};
+    }
+
+    // Starts the program there.
+    bool launch() {
+        app.process.setProcessEnvironment(env);
+        app.process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        app.process.start(qEnvironmentVariable("QUILLET_BINARY"), {});
+        return app.process.waitForStarted();
+    }
+
+    // Runs `script` as an AT-SPI client of the program: its exit code, output and errors.
+    struct Answer {
+        int exitCode = -1;
+        QByteArray out;
+        QByteArray err;
+        // The accessibility bus itself could not be started here.
+        bool noBus() const { return exitCode != 0 && err.contains("org.a11y.Bus"); }
+    };
+    Answer probe(const char* script) {
+        QProcess client;
+        client.setProcessEnvironment(env);
+        client.start(python, {"-c", script});
+        Answer answer;
+        if (!client.waitForFinished(90000)) return answer;
+        answer.exitCode = client.exitCode();
+        answer.out = client.readAllStandardOutput();
+        answer.err = client.readAllStandardError();
+        return answer;
+    }
+};
+
 } // namespace
 
 class AtspiBusTest : public QObject {
@@ -139,16 +259,7 @@ class AtspiBusTest : public QObject {
 
 private slots:
     void dockAndTodayListReachTheAccessibilityBus() {
-        const QString binary = qEnvironmentVariable("QUILLET_BINARY");
-        if (binary.isEmpty() || !QFile::exists(binary)) QSKIP("the program is not built");
-        const QString xvfb = QStandardPaths::findExecutable("Xvfb");
-        const QString daemon = QStandardPaths::findExecutable("dbus-daemon");
-        if (xvfb.isEmpty() || daemon.isEmpty() || !QFile::exists(busLauncher))
-            QSKIP("no X server, session bus or accessibility bus launcher");
-        if (!runs(python, {"-c", "import gi; gi.require_version('Atspi', '2.0');"
-                                 "from gi.repository import Atspi"}))
-            QSKIP("no AT-SPI client library for Python");
-
+        if (const QString why = ProgramOnTheBus::missing(); !why.isEmpty()) QSKIP(qPrintable(why));
         // What the window shows: dailies on with one still open today, one task today.
         {
             auto container = makeContainer(false);
@@ -161,40 +272,13 @@ private slots:
         Settings::shared().setDailyEnabled(true);
         Settings::shared().setTab(0); // the Today tab
 
-        Child x;
-        x.process.start(xvfb,
-                        {"-displayfd", "1", "-screen", "0", "1280x900x24", "-nolisten", "tcp"});
-        const QString display = firstLine(x.process);
-        if (display.isEmpty()) QSKIP("the X server did not start");
-        Child bus;
-        bus.process.start(daemon, {"--session", "--nofork", "--print-address=1"});
-        const QString address = firstLine(bus.process);
-        if (address.isEmpty()) QSKIP("the session bus did not start");
-
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", ":" + display);
-        env.insert("DBUS_SESSION_BUS_ADDRESS", address);
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        env.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-        env.insert("QT_ACCESSIBILITY", "1");
-        env.remove("NO_AT_BRIDGE");
-        env.remove("AT_SPI_BUS_ADDRESS");
-
-        Child app;
-        app.process.setProcessEnvironment(env);
-        app.process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        app.process.start(binary, {});
-        QVERIFY(app.process.waitForStarted());
-
-        QProcess client;
-        client.setProcessEnvironment(env);
-        client.start(python, {"-c", probe});
-        QVERIFY(client.waitForFinished(90000));
-        const QByteArray err = client.readAllStandardError();
-        if (client.exitCode() != 0 && err.contains("org.a11y.Bus"))
-            QSKIP("the accessibility bus could not be started here");
-        QVERIFY2(client.exitCode() == 0, err.constData());
-        const QJsonObject heard = QJsonDocument::fromJson(client.readAllStandardOutput()).object();
+        ProgramOnTheBus program;
+        if (const QString why = program.start(); !why.isEmpty()) QSKIP(qPrintable(why));
+        QVERIFY(program.launch());
+        const ProgramOnTheBus::Answer answer = program.probe(probe);
+        if (answer.noBus()) QSKIP("the accessibility bus could not be started here");
+        QVERIFY2(answer.exitCode == 0, answer.err.constData());
+        const QJsonObject heard = QJsonDocument::fromJson(answer.out).object();
         const QJsonArray found = heard["nodes"].toArray();
         QVERIFY(!found.isEmpty());
 
@@ -223,6 +307,25 @@ private slots:
         for (const QJsonValue& e : heard["events"].toArray())
             if (e["name"].toString() == "Week" && e["detail1"].toInt() == 1) weekChecked = true;
         QVERIFY2(weekChecked, QJsonDocument(heard["events"].toArray()).toJson().constData());
+    }
+
+    // The quick-add panel opened over the bus: the chosen priority chip, and only it, is
+    // checked.
+    void chosenPriorityChipIsCheckedOnTheBus() {
+        if (const QString why = ProgramOnTheBus::missing(); !why.isEmpty()) QSKIP(qPrintable(why));
+        ProgramOnTheBus program;
+        if (const QString why = program.start(); !why.isEmpty()) QSKIP(qPrintable(why));
+        QVERIFY(program.launch());
+        const ProgramOnTheBus::Answer answer = program.probe(chipsProbe);
+        if (answer.noBus()) QSKIP("the accessibility bus could not be started here");
+        QVERIFY2(answer.exitCode == 0, answer.err.constData());
+        const QJsonArray chips = QJsonDocument::fromJson(answer.out).array();
+        QCOMPARE(chips.size(), 10);
+        QStringList checked;
+        for (const QJsonValue& chip : chips)
+            if (statesOf(chip.toObject()).contains("checked")) checked << chip["name"].toString();
+        QVERIFY2(checked == QStringList{QStringLiteral("Priority 5")},
+                 QJsonDocument(chips).toJson().constData());
     }
 };
 
