@@ -12,6 +12,7 @@
 #include <QDBusConnectionInterface>
 #include <QDir>
 #include <QLoggingCategory>
+#include <csignal>
 
 namespace {
 
@@ -29,6 +30,9 @@ bool claimName(QDBusConnection& bus) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A write past the file-size limit (ulimit -f) fails and is logged instead of ending the
+    // helper.
+    std::signal(SIGXFSZ, SIG_IGN);
     quillet::readLocalZoneOnce();
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Quillet"));

@@ -17,6 +17,9 @@ void onSignal(int) {
 } // namespace
 
 void quitOnSignals() {
+    // A write past the file-size limit (ulimit -f) then fails like one on a full disk and is
+    // reported as the failed save it is, instead of killing the program with its changes.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (signalPipe[0] != -1) return;
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return;
     auto* notifier =

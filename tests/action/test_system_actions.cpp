@@ -3,6 +3,7 @@
 #include "model/toggle_intents.h"
 #include "test_support.h"
 #include <QProcess>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace quillet;
@@ -299,6 +300,35 @@ private slots:
         QCOMPARE(process.exitCode(), 1);
         const QByteArray err = process.readAllStandardError();
         QCOMPARE(QString::fromUtf8(err), QStringLiteral("Task ID %1 is not a UUID.\n").arg(quoted));
+    }
+
+    void writePastTheFileSizeLimitFailsAndChangesNothing() {
+        QUuid id;
+        {
+            ModelContainer store(storePath());
+            auto task = std::make_shared<TodoTask>(QStringLiteral("Call the bank"));
+            store.mainContext().insert(task);
+            store.mainContext().save();
+            id = task->id();
+        } // closed: the write-ahead log is folded in and gone, so the toggle must write anew
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), data->path());
+        process.setProcessEnvironment(env);
+        process.setChildProcessModifier([] {
+            const rlimit limit{1024, 1024}; // ulimit -f 1: no file may grow past 1 KiB
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        });
+        process.start(qEnvironmentVariable("QUILLET_ACTION_BINARY"),
+                      {QStringLiteral("toggle-task"), text(id)});
+        QVERIFY(process.waitForFinished(30000));
+        const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit); // not killed by SIGXFSZ
+        QCOMPARE(process.exitCode(), 1);
+        QVERIFY2(!err.isEmpty(), "the failure is said");
+        ModelContainer store(storePath());
+        QCOMPARE(store.mainContext().tasks().size(), size_t(1));
+        QVERIFY(!store.mainContext().tasks().front()->completedAt());
     }
 
     void storeThatCannotOpenFails() {

@@ -1,13 +1,16 @@
 // The program as a whole process: opening the store, failing to, and quitting on signals.
+#include "look/notice_bar.h"
 #include "model/model_container.h"
 #include "model/settings.h"
 #include "model/sqlite_handle.h"
+#include "model/store_error.h"
 #include "platform/mirrored_container.h"
 #include "services/backup.h"
 #include "shell/main_window.h"
 #include "shell/quillet_app.h"
 #include "shell/quit_on_signals.h"
 #include "shell/root_view.h"
+#include "shell/save_failure_notice.h"
 #include "shell/settings_window.h"
 #include "shell/window_placement.h"
 #include "shell/window_shell.h"
@@ -21,6 +24,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <csignal>
+#include <sys/resource.h>
 
 using namespace quillet;
 
@@ -67,6 +71,25 @@ int runChild(int argc, char** argv, bool review) {
     }
     context.insert(std::make_shared<TodoTask>(QStringLiteral("Unsaved at the signal")));
     MainWindow* window = quillet.showMainWindow();
+    if (app.arguments().contains(QStringLiteral("--file-size-limit"))) {
+        // No file may grow much past what it holds now (ulimit -f); the new tasks need more.
+        qint64 largest = 0;
+        for (const char* suffix : {"", "-wal"})
+            largest = std::max(largest, QFileInfo(quillet.container().path() + suffix).size());
+        const rlimit limit{rlim_t(largest + 64 * 1024), rlim_t(largest + 64 * 1024)};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        for (int i = 0; i < 1000; ++i)
+            context.insert(std::make_shared<TodoTask>(QString(1000, QLatin1Char('x'))));
+        try {
+            context.save();
+            std::printf("saved\n");
+        } catch (const StoreError& error) {
+            std::printf("save failed: %s\n", error.what());
+        }
+        std::printf("notice: %s\n",
+                    qPrintable(NoticeBar::of(window)->text(SaveFailureNotice::key)));
+        std::fflush(stdout);
+    }
     Stubborn stubborn;
     if (review) stubborn.show();
     auto* poll = new QTimer(&app);
@@ -77,7 +100,8 @@ int runChild(int argc, char** argv, bool review) {
         std::fflush(stdout);
     });
     poll->start(10);
-    return app.exec();
+    const int status = app.exec();
+    return quillet.finalSaveFailed() ? EXIT_FAILURE : status; // as the program does
 }
 
 } // namespace
@@ -203,6 +227,33 @@ private slots:
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         const QString err = QString::fromUtf8(child.readAllStandardError());
         QVERIFY2(err.contains(QStringLiteral("Couldn't save the Quillet store: disk is full")),
+                 qPrintable(err));
+    }
+
+    void writePastTheFileSizeLimitIsAFailedSaveNotTheEnd() {
+        QTemporaryDir childHome;
+        QProcess child;
+        child.setProcessEnvironment(environmentWith(childHome.path()));
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--child"), QStringLiteral("--file-size-limit")});
+        QVERIFY(child.waitForStarted());
+        QByteArray out;
+        QVERIFY2(test::waitUntil(
+                     [&] {
+                         child.waitForReadyRead(50);
+                         out += child.readAllStandardOutput();
+                         return out.contains("ready") || child.state() == QProcess::NotRunning;
+                     },
+                     30000),
+                 out.constData());
+        QVERIFY2(out.contains("save failed: "), out.constData());
+        QVERIFY2(out.contains("notice: Changes aren't being saved: "), out.constData());
+        ::kill(pid_t(child.processId()), SIGTERM);
+        QVERIFY(child.waitForFinished(15000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit); // not killed by SIGXFSZ
+        QCOMPARE(child.exitCode(), EXIT_FAILURE);
+        const QString err = QString::fromUtf8(child.readAllStandardError());
+        QVERIFY2(err.contains(QStringLiteral("Couldn't save the Quillet store: ")),
                  qPrintable(err));
     }
 
