@@ -151,6 +151,7 @@ void ModelContext::setUpTimers() {
             refreshTrace_.worked();
         } catch (const StoreError& error) {
             refreshTrace_.failed(error.message()); // the next change of the file tries again
+            noteDamage(error);
         }
     });
 }
@@ -298,8 +299,18 @@ void ModelContext::takeHistory() {
     } else {
         // Read again through this connection instead: every row the lists lack is added.
         historyTrace_.failed(history->failure);
-        merge(tasks_);
-        merge(checks_);
+        try {
+            merge(tasks_);
+            merge(checks_);
+        } catch (const StoreError& error) {
+            // Called from the event loop, too: nothing may escape. What was read stays.
+            historyFailure_ = error.message();
+            historyTrace_.failed(historyFailure_);
+            noteChange();
+            noteDamage(error);
+            emit historyUnreadable(historyFailure_);
+            return;
+        }
     }
     noteChange();
     // Another connection's commit between the two reads is merged now that every row is here.
@@ -307,6 +318,7 @@ void ModelContext::takeHistory() {
         refresh();
     } catch (const StoreError& error) {
         refreshTrace_.failed(error.message());
+        noteDamage(error);
     }
 }
 
@@ -574,7 +586,14 @@ void ModelContext::readModifyWrite(const std::function<void()>& edit) {
 void ModelContext::noteSaveFailure(const StoreError& error) {
     saveTrace_.failed(error.message());
     if (autosave_.interval() > 0) autosave_.start(); // the next deadline tries again
+    noteDamage(error);
     emit saveFailed(error.message());
+}
+
+void ModelContext::noteDamage(const StoreError& error) {
+    if (!error.isDamage() || !damage_.isEmpty()) return;
+    damage_ = error.message();
+    emit damaged(damage_);
 }
 
 bool ModelContext::refresh() {

@@ -76,10 +76,17 @@ public:
 
     // Whether the history is still on its way (Loading::recentFirst).
     bool isLoading() const { return history_ != nullptr; }
-    // Waits for the history if it is on its way and takes it in: the lists then hold every row.
+    // Waits for the history if it is on its way and takes it in: the lists then hold every row,
+    // unless it can't be read (see historyFailure). Never throws.
     // Merging other connections' commits, a read-modify-write and discarding changes call it
     // first; so does whoever is about to show what the history holds.
     void finishLoading();
+    // Why the history could be read neither on its thread nor through this connection (a
+    // damaged store, say): the lists then hold the recent rows only. Empty otherwise.
+    const QString& historyFailure() const { return historyFailure_; }
+    // What SQLite said when it first found the store's file damaged (a save, a look or the
+    // history failing with a malformed page); empty while it hasn't.
+    const QString& damage() const { return damage_; }
 
     void insert(const TaskPtr& task);
     void insert(const DailyPtr& daily);
@@ -141,6 +148,11 @@ signals:
     // After a save that failed (autosave, an explicit save, a read-modify-write): the changes
     // stay pending, and autosave tries again at its next deadline.
     void saveFailed(const QString& message);
+    // The history could not be read (see historyFailure); once.
+    void historyUnreadable(const QString& message);
+    // SQLite found the store's file damaged (see damage); once, before the saveFailed of a save
+    // that found it.
+    void damaged(const QString& message);
 
 private:
     template <typename T> struct Table {
@@ -221,6 +233,8 @@ private:
     void markWritten(const Written& written);
     // Logs a failed save, emits saveFailed and sets the next deadline.
     void noteSaveFailure(const StoreError& error);
+    // Emits damaged the first time a failure says the file is damaged.
+    void noteDamage(const StoreError& error);
     // Merges what other connections committed since the last look; returns whether anything
     // changed.
     bool takeInOtherCommits();
@@ -244,6 +258,8 @@ private:
     FailureTrace refreshTrace_{"take in other programs' changes to the store"};
     FailureTrace historyTrace_{"read the store's history"};
     SharedName sharedNames_;
+    QString historyFailure_;
+    QString damage_;
 };
 
 } // namespace quillet

@@ -46,9 +46,10 @@ Database::Database(const QString& path, Mode mode) {
     if (rc != SQLITE_OK) {
         const QString text =
             db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
+        const int code = db_ ? sqlite3_extended_errcode(db_) : rc;
         sqlite3_close(db_);
         db_ = nullptr;
-        throw StoreError(text + QStringLiteral(" (") + path + QStringLiteral(")"));
+        throw StoreError(text + QStringLiteral(" (") + path + QStringLiteral(")"), code);
     }
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 3000);
@@ -96,7 +97,7 @@ void Database::exec(const char* sql) {
         lastFailure_ = sqlite3_extended_errcode(db_);
         const QString text = QString::fromUtf8(error ? error : sqlite3_errmsg(db_));
         sqlite3_free(error);
-        throw StoreError(text);
+        throw StoreError(text, lastFailure_);
     }
 }
 
@@ -106,7 +107,8 @@ QString Database::errorText() const {
 
 void Database::fail(const QString& what) const {
     lastFailure_ = sqlite3_extended_errcode(db_);
-    throw StoreError(what.isEmpty() ? errorText() : what + QStringLiteral(": ") + errorText());
+    throw StoreError(what.isEmpty() ? errorText() : what + QStringLiteral(": ") + errorText(),
+                     lastFailure_);
 }
 
 Statement::Statement(const Database& db, const char* sql) : db_(db) {

@@ -10,7 +10,9 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace quillet {
 
@@ -108,6 +110,64 @@ void validateBackup(const QString& path, RowCheck check) {
     }
 }
 
+void makeFolder(const QString& folder) {
+    if (!QDir().mkpath(folder))
+        throw Backup::FileError(QStringLiteral("Couldn't create the folder ") +
+                                QDir::toNativeSeparators(folder) + QLatin1Char('.'));
+}
+
+// "quillet-yyyy-MM-ddTHHmmss.sqlite", in local time.
+QString backupName(const QDateTime& now) {
+    return QStringLiteral("quillet-") +
+           now.toLocalTime().toString(QStringLiteral("yyyy-MM-dd'T'HHmmss")) +
+           QStringLiteral(".sqlite");
+}
+
+// A copy is written under a name that never counts as a backup and replaces a backup of the
+// same second only once it is complete (placeBackup), so a failure never costs the earlier
+// copy. The file is made empty and removed with `partial` unless placed.
+void makePartial(QTemporaryFile& partial, const QString& folder) {
+    partial.setFileTemplate(QDir(folder).filePath(QStringLiteral(".quillet-XXXXXX.partial")));
+    if (!partial.open())
+        throw Backup::FileError(QStringLiteral("Couldn't write into the folder ") +
+                                QDir::toNativeSeparators(folder) + QStringLiteral(": ") +
+                                partial.errorString());
+    partial.close(); // the copy's writer fills the empty file itself
+}
+
+void placeBackup(QTemporaryFile& partial, const QString& target) {
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(partial.fileName()).toStdString(),
+                            QFile::encodeName(target).toStdString(), error);
+    if (error)
+        throw Backup::Failure(QStringLiteral("Backup failed: couldn't replace ") +
+                              QFileInfo(target).fileName() + QStringLiteral(": ") +
+                              QString::fromStdString(error.message()));
+    partial.setAutoRemove(false); // it is the backup now
+}
+
+// A record of no context with every value of `from`, as stored.
+template <typename T> std::shared_ptr<T> exactCopy(const T& from) {
+    std::vector<FieldValue> values;
+    values.reserve(T::entity().columns.size());
+    for (size_t i = 0; i < T::entity().columns.size(); ++i)
+        values.push_back(from.field(int(i)));
+    return std::make_shared<T>(typename T::FromStore{std::move(values)});
+}
+
+// Renames what lies at the staging path, not a plain file, beside it unopened; returns the
+// refusal to tell.
+QString setAsideStaged(const QString& staging) {
+    const QString aside = staging + QStringLiteral(".refused-") +
+                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString name = QFileInfo(staging).fileName();
+    if (std::rename(QFile::encodeName(staging).constData(), QFile::encodeName(aside).constData()) !=
+        0)
+        return name + QStringLiteral(" is not a backup file, and it couldn't be moved aside.");
+    return name + QStringLiteral(" is not a backup file; it was moved aside as ") +
+           QFileInfo(aside).fileName() + QLatin1Char('.');
+}
+
 // Keeps the newest backups: the one just written and the greatest names besides it.
 void rotate(const QString& folder, const QString& justWritten) {
     QStringList others = Backup::list(folder);
@@ -172,12 +232,8 @@ QString Backup::make() {
 }
 
 QString Backup::make(const QString& storePath, const QString& folder, const QDateTime& now) {
-    if (!QDir().mkpath(folder))
-        throw FileError(QStringLiteral("Couldn't create the folder ") +
-                        QDir::toNativeSeparators(folder) + QLatin1Char('.'));
-    const QString name = QStringLiteral("quillet-") +
-                         now.toLocalTime().toString(QStringLiteral("yyyy-MM-dd'T'HHmmss")) +
-                         QStringLiteral(".sqlite");
+    makeFolder(folder);
+    const QString name = backupName(now);
     const QString target = QDir(folder).filePath(name);
 
     std::unique_ptr<Database> db;
@@ -186,24 +242,44 @@ QString Backup::make(const QString& storePath, const QString& folder, const QDat
     } catch (const StoreError&) {
         throw Failure(couldNotOpen(storePath));
     }
-    // The copy is written under a name that never counts as a backup and replaces a backup of
-    // the same second only once it is complete, so a failure never costs the earlier copy.
-    QTemporaryFile partial(QDir(folder).filePath(QStringLiteral(".quillet-XXXXXX.partial")));
-    if (!partial.open())
-        throw FileError(QStringLiteral("Couldn't write into the folder ") +
-                        QDir::toNativeSeparators(folder) + QStringLiteral(": ") +
-                        partial.errorString());
-    partial.close(); // "VACUUM INTO" fills the empty file itself
+    QTemporaryFile partial;
+    makePartial(partial, folder); // "VACUUM INTO" fills it
     vacuum(*db, partial.fileName());
     db.reset();
-    std::error_code error;
-    std::filesystem::rename(QFile::encodeName(partial.fileName()).toStdString(),
-                            QFile::encodeName(target).toStdString(), error);
-    if (error)
-        throw Failure(QStringLiteral("Backup failed: couldn't replace ") + name +
-                      QStringLiteral(": ") + QString::fromStdString(error.message()));
-    partial.setAutoRemove(false); // it is the backup now
+    placeBackup(partial, target);
+    rotate(folder, target);
+    return target;
+}
 
+QString Backup::makeFromRecords(ModelContext& context) {
+    return makeFromRecords(context, folder());
+}
+
+QString Backup::makeFromRecords(ModelContext& context, const QString& folder,
+                                const QDateTime& now) {
+    makeFolder(folder);
+    const QString target = QDir(folder).filePath(backupName(now));
+    QTemporaryFile partial;
+    makePartial(partial, folder); // an empty file is an empty database
+    context.finishLoading();
+    try {
+        Database db(partial.fileName(), Database::Mode::ReadWrite);
+        Transaction schema(db);
+        prepareSchema(db);
+        schema.commit();
+        ModelContext copy(db);
+        copy.setAutosaveDelay(0);
+        for (const DailyPtr& daily : context.dailies())
+            copy.insert(exactCopy(*daily));
+        for (const CheckPtr& check : context.checks())
+            copy.insert(exactCopy(*check));
+        for (const TaskPtr& task : context.tasks())
+            copy.insert(exactCopy(*task));
+        copy.save();
+    } catch (const StoreError& error) {
+        throw Failure(QStringLiteral("Backup failed: ") + error.message());
+    }
+    placeBackup(partial, target);
     rotate(folder, target);
     return target;
 }
@@ -279,14 +355,22 @@ QString Backup::finishPendingRestore(ModelContext& context) {
 
 QString Backup::finishPendingRestore(ModelContext& context, const QString& storePath) {
     const QString staging = stagingPath(storePath);
-    if (!QFileInfo::exists(staging)) return {};
+    // Looked at without following a link: only a plain file is ever opened. Anything else
+    // there (a folder, a link, a FIFO, whose open would wait for a writer, a device) was not
+    // staged by this program and is renamed aside unopened, so it is refused once.
+    struct stat entry;
+    if (::lstat(QFile::encodeName(staging).constData(), &entry) != 0) return {};
     QString refusal;
-    try {
-        restoreRecords(staging, context);
-    } catch (const Error& error) {
-        refusal = error.errorDescription();
-    } catch (const std::exception& error) {
-        refusal = QStringLiteral("Restoring failed: ") + QString::fromUtf8(error.what());
+    if (!S_ISREG(entry.st_mode)) {
+        refusal = setAsideStaged(staging);
+    } else {
+        try {
+            restoreRecords(staging, context);
+        } catch (const Error& error) {
+            refusal = error.errorDescription();
+        } catch (const std::exception& error) {
+            refusal = QStringLiteral("Restoring failed: ") + QString::fromUtf8(error.what());
+        }
     }
     if (!refusal.isEmpty())
         // The store keeps its records; the reason goes to the log too (stderr).
@@ -304,6 +388,8 @@ void Backup::restoreRecords(const QString& staged, ModelContext& context) {
     // Every live record is replaced. The rest of the live store is read first, on its own: read
     // beside it, each date of the backup waits for the C library's lock on the local time zone.
     context.finishLoading();
+    if (!context.historyFailure().isEmpty()) // records it can't read would stay beside the backup's
+        throw StoreError(context.historyFailure());
     TaskList tasks;
     DailyList dailies;
     CheckList checks;

@@ -46,6 +46,13 @@ struct Backup {
     static QString make(const QString& storePath, const QString& folder,
                         const QDateTime& now = QDateTime::currentDateTime());
 
+    // Writes every record `context` holds, unsaved changes included, as a new backup in the
+    // folder (named and kept as make() does): what a store that can't be saved to keeps of
+    // them. Returns the new file's path. Throws Failure or FileError.
+    static QString makeFromRecords(ModelContext& context);
+    static QString makeFromRecords(ModelContext& context, const QString& folder,
+                                   const QDateTime& now = QDateTime::currentDateTime());
+
     // Files in the folder whose extension is exactly "sqlite", greatest name first; empty when
     // the folder cannot be read.
     static QStringList list();
@@ -62,7 +69,8 @@ struct Backup {
     // Applies a staged restore to `context` if one waits, then removes the staged files.
     // Never fails towards its caller: a failed restore leaves the store as it was, logs why
     // (category "quillet.backup", on stderr) and returns why, for the user; an empty text when
-    // nothing waited or the restore went well.
+    // nothing waited or the restore went well. Anything but a plain file at the staging path (a
+    // folder, a link, a FIFO) is never opened: it is refused and renamed aside, so only once.
     static QString finishPendingRestore(ModelContext& context);
     static QString finishPendingRestore(ModelContext& context, const QString& storePath);
 

@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
     fontList.join(); // long done: the window has laid out its text
     localeTexts.join();
     const int status = app.exec();
-    // A final save that failed lost changes: whoever ended the program learns it from the status.
-    return quillet->finalSaveFailed() ? EXIT_FAILURE : status;
+    // A final save that failed lost changes, or a store turned out unreadable after the window
+    // showed: whoever ended the program learns it from the status, however it ended.
+    return quillet->finalSaveFailed() || quillet->storeRefused() ? EXIT_FAILURE : status;
 }

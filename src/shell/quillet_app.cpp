@@ -28,14 +28,23 @@
 
 namespace quillet {
 
+namespace {
+
+// The message of a store that can't be opened, said on stderr at once.
+std::string openFailureMessage(const QString& reason) {
+    const std::string message = "Couldn't open the Quillet store: " + reason.toStdString();
+    std::fprintf(stderr, "%s\n", message.c_str());
+    std::fflush(stderr);
+    return message;
+}
+
+} // namespace
+
 std::unique_ptr<ModelContainer> QuilletApp::openContainer(bool sync, StorePreload* preload) {
     try {
         return makeContainer(sync, preload);
     } catch (const StoreError& error) {
-        const std::string message = std::string("Couldn't open the Quillet store: ") + error.what();
-        std::fprintf(stderr, "%s\n", message.c_str());
-        std::fflush(stderr);
-        throw OpenFailure(message);
+        throw OpenFailure(openFailureMessage(error.message()));
     }
 }
 
@@ -58,7 +67,11 @@ QuilletApp::QuilletApp(StorePreload* preload)
     sync_ = settings.iCloudSync();
     container_ = openContainer(sync_, preload);
     watchMirror();
+    watchStore();
     restoreRefusal_ = Backup::finishPendingRestore(container_->mainContext());
+    // The restore read the history already, and found it unreadable: refused before any window.
+    if (!container_->mainContext().historyFailure().isEmpty())
+        throw OpenFailure(openFailureMessage(container_->mainContext().historyFailure()));
 
     connect(&settings, &Settings::iCloudSyncChanged, this, [this](bool sync) {
         if (sync != sync_ && mainWindow_) syncChanged(sync);
@@ -78,8 +91,40 @@ QuilletApp::QuilletApp(StorePreload* preload)
             finalSaveFailed_ = true;
             std::fprintf(stderr, "Couldn't save the Quillet store: %s\n", error.what());
             std::fflush(stderr);
+            keepUnsaved();
         }
     });
+}
+
+void QuilletApp::keepUnsaved() {
+    try {
+        const QString kept = Backup::makeFromRecords(container_->mainContext());
+        std::fprintf(stderr,
+                     "Every task, the unsaved changes included, is kept in the backup %s; "
+                     "restore it from Settings once the store can be written again.\n",
+                     qPrintable(QDir::toNativeSeparators(kept)));
+    } catch (const Backup::Error& error) {
+        std::fprintf(stderr, "The unsaved changes couldn't be kept in a backup either: %s\n",
+                     qPrintable(error.errorDescription()));
+    }
+    std::fflush(stderr);
+}
+
+void QuilletApp::watchStore() {
+    ModelContext& context = container_->mainContext();
+    connect(&context, &ModelContext::historyUnreadable, this, [this](const QString& reason) {
+        // Before the window, the constructor refuses the store; with it up, it ends the same
+        // way once the user has read why.
+        if (mainWindow_) tellStoreUnreadable(reason);
+    });
+}
+
+void QuilletApp::tellStoreUnreadable(const QString& reason) {
+    storeRefused_ = true;
+    const QString message = QString::fromStdString(openFailureMessage(reason));
+    QMessageBox* alert = openFailureAlert(message, mainWindow_);
+    connect(alert, &QMessageBox::finished, qApp, [] { QCoreApplication::exit(EXIT_FAILURE); });
+    alert->open();
 }
 
 QuilletApp::~QuilletApp() {
@@ -226,8 +271,13 @@ void QuilletApp::replaceContainer() {
         return;
     }
     next->mainContext().finishLoading(); // the window is up: it gets every record at once
+    if (!next->mainContext().historyFailure().isEmpty()) {
+        tellStoreUnreadable(next->mainContext().historyFailure()); // the old store stays on
+        return;
+    }
     std::swap(container_, next);
     watchMirror();
+    watchStore();
     emit containerReplaced(container_->mainContext());
     // `next` (the old container) is released here, after the window has the new context.
 }

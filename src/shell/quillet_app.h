@@ -68,6 +68,9 @@ public:
     QString restoreRefusal() const { return restoreRefusal_; }
     // Whether the save as the program ended failed, so changes were lost.
     bool finalSaveFailed() const { return finalSaveFailed_; }
+    // Whether the store turned out unreadable after the window showed (its history can't be
+    // read): the program ends with a failure status, as for a store that can't be opened.
+    bool storeRefused() const { return storeRefused_; }
 
 signals:
     void containerReplaced(quillet::ModelContext& context);
@@ -84,6 +87,15 @@ private:
     void replaceContainer();
     // Says in the main window that the staged restore was refused, and why.
     void tellRestoreRefusal();
+    // Follows the store's context: a history that can't be read ends the program as a store
+    // that can't be opened does.
+    void watchStore();
+    // Says why the store can't be read whole, over the window, and ends the program with a
+    // failure status once the user has read it.
+    void tellStoreUnreadable(const QString& reason);
+    // After a final save that failed: keeps every record, the unsaved changes included, in a
+    // new backup, and says where (or why not) on stderr.
+    void keepUnsaved();
 
     std::unique_ptr<ModelContainer> container_;
     bool sync_ = false;
@@ -103,6 +115,7 @@ private:
     QString restoreRefusal_;
     bool restoreRefusalTold_ = false;
     bool finalSaveFailed_ = false;
+    bool storeRefused_ = false;
 };
 
 } // namespace quillet

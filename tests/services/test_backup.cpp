@@ -6,6 +6,7 @@
 #include "test_support.h"
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <sys/stat.h>
 
 using namespace quillet;
 
@@ -604,6 +605,81 @@ private slots:
         QCOMPARE(Backup::finishPendingRestore(container->mainContext(), storePath()), QString());
         QCOMPARE(container->mainContext().tasks().size(), size_t(2));
         QCOMPARE(Backup::finishPendingRestore(container->mainContext(), storePath()), QString());
+    }
+
+    void stagedThingThatIsNoFileIsSetAsideUnopenedOnce_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("link to a real backup") << "link";
+        QTest::newRow("dangling link") << "dangling";
+        QTest::newRow("FIFO") << "fifo"; // opening it would wait for a writer forever
+    }
+    void stagedThingThatIsNoFileIsSetAsideUnopenedOnce() {
+        QFETCH(QString, kind);
+        fillLive();
+        const QStringList before = describeFile(storePath());
+        const QByteArray path = QFile::encodeName(staging());
+        if (kind == "folder") {
+            QVERIFY(QDir().mkpath(staging() + QStringLiteral("/inside")));
+        } else if (kind == "link") {
+            QVERIFY(QFile::link(sourceBackup(true), staging()));
+        } else if (kind == "dangling") {
+            QVERIFY(QFile::link(dir->filePath(QStringLiteral("nowhere")), staging()));
+        } else {
+            QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+        }
+        struct stat staged;
+        QCOMPARE(::lstat(path.constData(), &staged), 0);
+
+        auto container = std::make_unique<ModelContainer>(storePath());
+        auto& ctx = container->mainContext();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("restore was not applied"));
+        const QString refusal = Backup::finishPendingRestore(ctx, storePath());
+        QVERIFY2(
+            refusal.startsWith(QStringLiteral("Fernly.store.restore is not a backup file; it "
+                                              "was moved aside as Fernly.store.restore.refused-")),
+            qPrintable(refusal));
+        struct stat gone;
+        QCOMPARE(::lstat(path.constData(), &gone), -1);
+        // Set aside as it was, not deleted.
+        const QStringList aside = QDir(QFileInfo(staging()).absolutePath())
+                                      .entryList({QStringLiteral("Fernly.store.restore.refused-*")},
+                                                 QDir::AllEntries | QDir::System);
+        QCOMPARE(aside.size(), 1);
+        QVERIFY(refusal.contains(aside[0]));
+        struct stat kept;
+        QCOMPARE(
+            ::lstat(
+                QFile::encodeName(QFileInfo(staging()).absolutePath() + '/' + aside[0]).constData(),
+                &kept),
+            0);
+        QCOMPARE(kept.st_ino, staged.st_ino);
+        QCOMPARE(describe(ctx), before);
+
+        QCOMPARE(Backup::finishPendingRestore(ctx, storePath()), QString()); // told once
+        container.reset();
+        QCOMPARE(describeFile(storePath()), before);
+    }
+
+    void backupFromRecordsKeepsUnsavedChangesAsTheyAre() {
+        fillSource(storePath(), true); // priorities 0 and 12 are kept as they are, too
+        auto container = std::make_unique<ModelContainer>(storePath());
+        auto& ctx = container->mainContext();
+        ctx.setAutosaveDelay(0);
+        ctx.insert(std::make_shared<TodoTask>(QStringLiteral("Typed, not saved"), 7));
+        ctx.tasks().front()->setTitle(QStringLiteral("Edited, not saved"));
+        ctx.remove(ctx.checks().front());
+        const QStringList held = describe(ctx);
+
+        const QString kept = Backup::makeFromRecords(ctx, folder(), local(2025, 3, 4, 5, 6, 7));
+        QCOMPARE(Backup::list(folder()), QStringList{kept});
+        QCOMPARE(QFileInfo(kept).fileName(), QStringLiteral("quillet-2025-03-04T050607.sqlite"));
+        QVERIFY(ctx.hasChanges()); // still the store's to save
+        // It is a backup like any other: it can be picked for a restore.
+        const QString other = dir->filePath(QStringLiteral("other/Fernly.store"));
+        { ModelContainer live(other); } // the store the safety backup copies
+        Backup::stageRestore(kept, other, dir->filePath(QStringLiteral("other/Backups")));
+        QCOMPARE(describeFile(kept), held);
     }
 
     void failureMidwayLeavesStoreAlone() {

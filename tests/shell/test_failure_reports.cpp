@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <csignal>
+#include <sys/stat.h>
 
 using namespace quillet;
 
@@ -159,6 +160,61 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(alertUp(window), nullptr);
         delete window;
+        removeStore();
+    }
+
+    void stagedRestoreThatIsNoFileIsToldOnceAndSetAside_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("link") << "link";
+        QTest::newRow("FIFO") << "fifo";
+    }
+    void stagedRestoreThatIsNoFileIsToldOnceAndSetAside() {
+        QFETCH(QString, kind);
+        Settings::shared().remove(SettingsKey::iCloudSync);
+        removeStore();
+        const QString staged = Backup::stagingPath(storeURL());
+        const QString folder = QFileInfo(storeURL()).absolutePath();
+        QVERIFY(QDir().mkpath(folder));
+        if (kind == "folder")
+            QVERIFY(QDir().mkpath(staged));
+        else if (kind == "link")
+            QVERIFY(QFile::link(dir.filePath(QStringLiteral("elsewhere")), staged));
+        else
+            QCOMPARE(::mkfifo(QFile::encodeName(staged).constData(), 0600), 0);
+        auto setAside = [&] {
+            return QDir(folder).entryList({QStringLiteral("Fernly.store.restore.refused-*")},
+                                          QDir::AllEntries | QDir::System);
+        };
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("restore was not applied"));
+        {
+            QuilletApp app;
+            MainWindow* window = app.showMainWindow();
+            QVERIFY(test::waitUntil([&] { return alertUp(window) != nullptr; }));
+            QCOMPARE(alertUp(window)->message(), QStringLiteral("The backup was not restored."));
+            QCOMPARE(setAside().size(), 1);
+            QCOMPARE(alertUp(window)->detail(),
+                     QStringLiteral("Fernly.store.restore is not a backup file; it was moved "
+                                    "aside as %1. Your tasks are as they were before the restore.")
+                         .arg(setAside()[0]));
+        }
+        QVERIFY(!QFileInfo(staged).exists() && !QFileInfo(staged).isSymLink());
+        const QFileInfo aside(folder + QLatin1Char('/') + setAside()[0]);
+        QCOMPARE(aside.isDir(), kind == "folder");
+        QCOMPARE(aside.isSymLink(), kind == "link");
+
+        // The next start has nothing to tell.
+        {
+            QuilletApp app;
+            QCOMPARE(app.restoreRefusal(), QString());
+            MainWindow* window = app.showMainWindow();
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            QTest::qWait(50);
+            QCOMPARE(alertUp(window), nullptr);
+            delete window;
+        }
+        QFile::remove(aside.filePath());
+        QDir(aside.filePath()).removeRecursively();
         removeStore();
     }
 
