@@ -212,11 +212,22 @@ private slots:
               out.isEmpty() ? "refused at the start" : out.left(out.indexOf('\n')).constData());
     }
 
-    // Random bytes over the fifth page of a small store, through the program itself.
-    void programRefusesTheStoreOfTheIssueWithAMessage() {
+    void programRefusesADamagedStoreWithAMessage_data() {
+        QTest::addColumn<int>("page");
+        QTest::newRow("the fifth page") << 5;
+        // The tasks written first, long done: read only after the window shows.
+        Database db(fixture, Database::Mode::ReadOnly);
+        Statement leaf(db, "SELECT min(pageno) FROM dbstat WHERE name = 'ZTODOTASK' AND "
+                           "pagetype = 'leaf'");
+        QVERIFY(leaf.step());
+        QTest::newRow("the first page of old tasks") << int(leaf.integer(0));
+    }
+    // Random bytes over one page, through the program itself.
+    void programRefusesADamagedStoreWithAMessage() {
+        QFETCH(int, page);
         QTemporaryDir home;
         QProcess quillet;
-        startOnDamagedCopy(quillet, home.path(), 5, qEnvironmentVariable("QUILLET_BINARY"), {});
+        startOnDamagedCopy(quillet, home.path(), page, qEnvironmentVariable("QUILLET_BINARY"), {});
         QString err;
         const bool said = test::waitUntil(
             [&] {
