@@ -76,6 +76,9 @@ QByteArray wronglyTyped(const Entity& entity) {
 // tables with all their columns, each value of the type its column holds (and, with
 // RowCheck::everyRow, every row read through), and a schema version this build opens.
 void validateBackup(const QString& path, RowCheck check) {
+    // Only a plain file is opened: a FIFO's open waits for a writer, a device never ends.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) throw Backup::Failure(notABackup());
     std::unique_ptr<Database> db;
     try {
         db = std::make_unique<Database>(path, Database::Mode::ReadOnly);

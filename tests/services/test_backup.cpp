@@ -301,6 +301,8 @@ private slots:
         QTest::newRow("no check table") << "no checks" << notBackup;
         QTest::newRow("other schema version") << "version" << notBackup;
         QTest::newRow("missing file") << "missing" << QStringLiteral("Couldn't open gone.sqlite.");
+        QTest::newRow("FIFO") << "fifo" << notBackup; // its open would wait for a writer
+        QTest::newRow("device") << "device" << notBackup;
         QTest::newRow("valid backup") << "valid" << QString();
     }
     void stagingChecksThePickedFile() {
@@ -332,6 +334,10 @@ private slots:
             db.exec("UPDATE Z_METADATA SET Z_VALUE = '2.0.0' WHERE Z_KEY = 'schemaVersion'");
         } else if (kind == "missing") {
             picked = dir->filePath(QStringLiteral("gone.sqlite"));
+        } else if (kind == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(picked).constData(), 0600), 0);
+        } else if (kind == "device") {
+            picked = QStringLiteral("/dev/zero");
         } else {
             picked = sourceBackup(true);
         }
