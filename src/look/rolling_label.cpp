@@ -64,7 +64,13 @@ qreal RollingLabel::rollProgress() const {
 }
 
 void RollingLabel::hideEvent(QHideEvent* event) {
-    roll_->stop(); // nothing rolls off screen; the new text is already there
+    // Nothing rolls off screen; the new text is already there. A roll cut short leaves its last
+    // frame in the window's picture, which a restored window shows again without drawing
+    // anything: the label draws its text anew.
+    if (isRolling()) {
+        roll_->stop();
+        update();
+    }
     from_.clear();
     QLabel::hideEvent(event);
 }

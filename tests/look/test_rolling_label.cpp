@@ -2,6 +2,7 @@
 // and that nothing rolls off screen.
 #include "look/rolling_label.h"
 #include "test_support.h"
+#include <QScreen>
 #include <QVariantAnimation>
 
 using namespace quillet;
@@ -110,6 +111,34 @@ private slots:
         shown.hide(); // hidden mid-roll: it stops there, no timer left running
         QVERIFY(!shown.isRolling());
         QCOMPARE(shown.text(), QString("8"));
+    }
+
+    // A minimise hides the label to the window system's notice only: it keeps its place in the
+    // window, whose picture a restore shows again as it was. A roll stopped there draws the
+    // label's text anew, so the restored window shows the new text, not the roll's last frame.
+    void aRollCutShortByAMinimiseShowsTheTextOnceRestored() {
+        QWidget window;
+        window.resize(220, 40);
+        auto* label = new RollingLabel("0 of 1 done", &window);
+        label->setGeometry(10, 5, 200, 30);
+        label->setRollDuration(60000); // mid-way for as long as the test needs
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // What the window shows of the label (its own picture, not a fresh rendering).
+        const auto shown = [&] {
+            return window.screen()->grabWindow(window.winId()).toImage().copy(label->geometry());
+        };
+        label->setText("1 of 1 done");
+        advance(*label, 15000);
+        QVERIFY(test::waitUntil([&] { return shown() != plain(*label); })); // drawn mid-way
+
+        label->repaint(); // the last frame drawn, nothing left to draw
+        QHideEvent minimised;
+        QCoreApplication::sendEvent(label, &minimised);
+        QVERIFY(!label->isRolling());
+        QShowEvent restored;
+        QCoreApplication::sendEvent(label, &restored);
+        QVERIFY(test::waitUntil([&] { return shown() == plain(*label); }));
     }
 };
 
