@@ -15,6 +15,7 @@
 #include <QGraphicsView>
 #include <QLabel>
 #include <QPushButton>
+#include <QWindow>
 
 using namespace quillet;
 
@@ -23,6 +24,39 @@ namespace {
 const QDateTime today = QDate(2024, 3, 13).startOfDay();
 const QDateTime lastThursday = QDate(2024, 3, 7).startOfDay();
 const int weekStart = 1; // Sunday
+
+// The centre of a control of a card in the stack, in the coordinates of the view's window.
+QPoint centreOf(ReviewView& view, QWidget* control) {
+    auto* card = qobject_cast<ReviewCard*>(control->parentWidget());
+    const QPointF inScene =
+        card->graphicsProxyWidget()->mapToScene(QRectF(control->geometry()).center());
+    QGraphicsView* stack = view.stackView();
+    return stack->viewport()->mapTo(view.window(), stack->mapFromScene(inScene));
+}
+
+// The pointer as the window system reports it: presses and releases stamped with the times
+// given, so that two presses close together make a double-click as they would on screen.
+class Pointer {
+public:
+    explicit Pointer(QWidget* window)
+        : window_(window->windowHandle()), clock_(QTest::lastMouseTimestamp + 1000) {}
+    ~Pointer() { QTest::lastMouseTimestamp = int(clock_ + 1000); }
+
+    // A press at `at` ms from now on the clock, and the release `heldMs` later.
+    void click(const QPoint& pos, int at, int heldMs = 40) {
+        send(pos, Qt::LeftButton, QEvent::MouseButtonPress, at);
+        send(pos, Qt::NoButton, QEvent::MouseButtonRelease, at + heldMs);
+    }
+
+private:
+    void send(const QPoint& pos, Qt::MouseButtons state, QEvent::Type type, int at) {
+        qt_handleMouseEvent(window_, pos, window_->mapToGlobal(pos), state, Qt::LeftButton, type,
+                            Qt::NoModifier, int(clock_ + at));
+        QCoreApplication::processEvents();
+    }
+    QWindow* window_;
+    ulong clock_;
+};
 } // namespace
 
 class ReviewTest : public QObject {
@@ -252,6 +286,93 @@ private slots:
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, start + QPoint(150, 4));
         QVERIFY(all[0]->droppedAt());
         QCOMPARE(context().tasks().size(), size_t(3));
+    }
+
+    // While a decided card flies away, the pointer reaches the card now on top: clicks on "Keep"
+    // a fifth of a second apart (every other one a double-click to the window system) keep one
+    // leftover each, in order, each once.
+    void clicksWhileACardLeavesDecideTheNextCard() {
+        TaskList all = addLeftovers(6);
+        ReviewView view(context());
+        view.setLeftovers(all, today, weekStart);
+        view.resize(480, 640);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QPoint keep = centreOf(view, view.cards().front()->keepButton());
+        Pointer pointer(&view);
+        for (int i = 0; i < 5; ++i) {
+            pointer.click(keep, i * 200);
+            QCOMPARE(view.cards().front()->task(), all[i + 1]);
+            QTest::qWait(200);
+        }
+        for (int i = 0; i < 6; ++i)
+            QCOMPARE(bool(all[i]->droppedAt()), i < 5);
+        QCOMPARE(context().tasks().size(), size_t(6 + 5)); // one copy of each
+    }
+
+    // The second click of a fast double-click was meant for the card its first click decided.
+    void fastDoubleClickOnKeepKeepsOneLeftover() {
+        TaskList all = addLeftovers(4);
+        ReviewView view(context());
+        view.setLeftovers(all, today, weekStart);
+        view.resize(480, 640);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QPoint keep = centreOf(view, view.cards().front()->keepButton());
+        Pointer pointer(&view);
+        pointer.click(keep, 0, 30);
+        pointer.click(keep, 90, 30);
+        QVERIFY(all[0]->droppedAt());
+        QVERIFY(!all[1]->droppedAt());
+        QCOMPARE(context().tasks().size(), size_t(4 + 1));
+        QCOMPARE(view.cards().front()->task(), all[1]);
+    }
+
+    void swipeRightAfterAKeepMovesTheNextCard() {
+        TaskList all = addLeftovers(4);
+        ReviewView view(context());
+        view.setLeftovers(all, today, weekStart);
+        view.resize(480, 640);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QWidget* viewport = view.stackView()->viewport();
+        const QPoint keep =
+            view.stackView()->mapFromScene(view.cards().front()->graphicsProxyWidget()->mapToScene(
+                QRectF(view.cards().front()->keepButton()->geometry()).center()));
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, keep);
+        QVERIFY(all[0]->droppedAt());
+        ReviewCard* next = view.cards().front();
+        QCOMPARE(next->task(), all[1]);
+
+        // Between the buttons, on the card itself: where the old card is still drawn.
+        QTest::qWait(50);
+        const QPoint start = keep - QPoint(120, 0);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, start);
+        for (int x = 30; x <= 150; x += 30)
+            QTest::mouseMove(viewport, start + QPoint(x, 0));
+        QCOMPARE(next->drag(), QPointF(150, 0));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, start + QPoint(150, 0));
+        QVERIFY(all[1]->droppedAt());
+        QCOMPARE(view.cards().front()->task(), all[2]);
+    }
+
+    // Space on the focused "Keep" keeps the top card, and the focus goes to the next card's.
+    void keysDecideTheNextCardAtOnce() {
+        TaskList all = addLeftovers(4);
+        ReviewView view(context());
+        view.setLeftovers(all, today, weekStart);
+        view.resize(480, 640);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        view.cards().front()->keepButton()->setFocus();
+        QVERIFY(view.cards().front()->keepButton()->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QVERIFY(all[0]->droppedAt());
+        QVERIFY(view.cards().front()->keepButton()->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QVERIFY(all[1]->droppedAt());
+        QVERIFY(!all[2]->droppedAt());
+        QCOMPARE(context().tasks().size(), size_t(4 + 2));
     }
 
     void titlesShowAsPlainText() {

@@ -10,6 +10,7 @@
 #include "model/planning.h"
 #include "model/week_rules.h"
 #include "presentation/locale_text.h"
+#include "views/plan/priority_picker.h"
 #include "views/plan/review_card.h"
 #include <QAbstractButton>
 #include <QAbstractSlider>
@@ -19,7 +20,9 @@
 #include <QGraphicsView>
 #include <QHideEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QSlider>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <cmath>
@@ -36,6 +39,8 @@ constexpr qreal shadowBlur = 20;
 constexpr QPointF shadowOffset(0, 8);
 // How far the shadow reaches past the card, with room to spare.
 constexpr qreal shadowReach = 2 * shadowBlur;
+// A double-click's second press closer than this to its first is part of one gesture on one card.
+constexpr quint64 fastDoubleClickMs = 150;
 
 // Holds one card in the stack's scene, under its soft shadow, and turns a mouse drag that
 // starts on the card itself (not on one of its buttons or its slider) into the card's swipe.
@@ -46,6 +51,19 @@ class CardProxy : public QGraphicsProxyWidget {
 public:
     CardProxy(ReviewCard* card, SoftShadow& shadow) : card_(card), shadow_(shadow) {
         setWidget(card);
+    }
+
+    // A card kept or let go is out of the stack at once: while it flies away the pointer passes
+    // through it to the card now on top (a disabled item would still swallow the clicks).
+    void setLeaving() {
+        leaving_ = true;
+        tracking_ = dragging_ = false;
+        setEnabled(false);
+        setAcceptedMouseButtons(Qt::NoButton);
+        setAcceptHoverEvents(false);
+    }
+    QPainterPath shape() const override {
+        return leaving_ ? QPainterPath() : QGraphicsProxyWidget::shape();
     }
 
     QRectF boundingRect() const override {
@@ -61,6 +79,9 @@ public:
     }
 
 protected:
+    // The second press of a double-click (a quick press after the last) is a press too: it may
+    // start a swipe or press a button like any other.
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override { mousePressEvent(event); }
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override {
         tracking_ = dragging_ = false;
         if (event->button() == Qt::LeftButton && !onControl(event->pos())) {
@@ -102,6 +123,7 @@ private:
     QPointF start_;
     bool tracking_ = false;
     bool dragging_ = false;
+    bool leaving_ = false;
 };
 
 } // namespace
@@ -133,6 +155,9 @@ public:
     }
 
     void showCards(const TaskList& top, const QString& position, const MakeCard& make) {
+        // The control of the top card that has the keyboard focus: the card that comes up
+        // in its place takes the focus on the same control, so keys go on deciding.
+        const ControlOnCard focused = focusedControl();
         // Cards whose task is no longer among the top ones leave.
         for (auto it = entries_.begin(); it != entries_.end();) {
             const bool stays = std::any_of(top.begin(), top.end(), [&](const TaskPtr& t) {
@@ -166,6 +191,9 @@ public:
         }
         entries_ = std::move(next);
         layoutCards();
+        if (focused != ControlOnCard::none && !entries_.empty() && focusedControl() != focused)
+            if (QWidget* control = controlOf(entries_.front()->card, focused))
+                control->setFocus(Qt::OtherFocusReason);
     }
 
     std::vector<ReviewCard*> cards() const {
@@ -179,6 +207,22 @@ public:
     bool showsFocusRing() const { return hasFocus() && !entries_.empty(); }
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        lastPress_ = {event->timestamp(), topTask()};
+        QGraphicsView::mousePressEvent(event);
+    }
+    // The second press of a fast double-click belongs to the card its first click decided: when
+    // that card has left meanwhile, the press is dropped rather than taken by the next card
+    // (which no one could have aimed at yet). Slower presses reach the card on top.
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        const LastPress first = lastPress_;
+        lastPress_ = {event->timestamp(), topTask()};
+        if (first.top != topTask() && event->timestamp() - first.time < fastDoubleClickMs) {
+            event->accept();
+            return;
+        }
+        QGraphicsView::mouseDoubleClickEvent(event);
+    }
     void focusInEvent(QFocusEvent* event) override {
         QGraphicsView::focusInEvent(event);
         viewport()->update();
@@ -214,6 +258,40 @@ private:
         QVariantAnimation* leaveAnimation = nullptr;
     };
 
+    // The press before the last one: when it came and which task's card was on top.
+    struct LastPress {
+        quint64 time = 0;
+        const TodoTask* top = nullptr;
+    };
+    enum class ControlOnCard { none, keep, letGo, priority };
+
+    const TodoTask* topTask() const {
+        return entries_.empty() ? nullptr : entries_.front()->card->task().get();
+    }
+
+    ControlOnCard focusedControl() const {
+        if (entries_.empty() || scene_->focusItem() != entries_.front()->proxy)
+            return ControlOnCard::none;
+        ReviewCard* card = entries_.front()->card;
+        for (ControlOnCard control :
+             {ControlOnCard::keep, ControlOnCard::letGo, ControlOnCard::priority})
+            if (card->focusWidget() == controlOf(card, control)) return control;
+        return ControlOnCard::none;
+    }
+    static QWidget* controlOf(ReviewCard* card, ControlOnCard control) {
+        switch (control) {
+        case ControlOnCard::keep:
+            return card->keepButton();
+        case ControlOnCard::letGo:
+            return card->letGoButton();
+        case ControlOnCard::priority:
+            return card->picker()->slider();
+        case ControlOnCard::none:
+            break;
+        }
+        return nullptr;
+    }
+
     static void stopAnimations(Entry& entry) {
         delete entry.depthAnimation;
         entry.depthAnimation = nullptr;
@@ -230,6 +308,7 @@ private:
         scene_->addItem(entry->proxy);
         entry->hint = new QGraphicsSimpleTextItem(entry->proxy);
         entry->hint->setFont(textFont(TextStyle::headline));
+        entry->hint->setAcceptedMouseButtons(Qt::NoButton); // a drawing only
         Entry* raw = entry.get();
         QObject::connect(card, &ReviewCard::dragMoved, this, [this, raw] { pose(*raw); });
         return entry;
@@ -254,7 +333,7 @@ private:
 
     void leave(std::unique_ptr<Entry> entry) {
         Entry* raw = entry.get();
-        raw->proxy->setEnabled(false);
+        raw->proxy->setLeaving();
         raw->proxy->setZValue(maxCards + 1);
         delete raw->depthAnimation;
         raw->depthAnimation = nullptr;
@@ -324,6 +403,7 @@ private:
     }
 
     QGraphicsScene* scene_;
+    LastPress lastPress_;
     SoftShadow shadow_; // shared by the cards, which mostly have one size
     std::vector<std::unique_ptr<Entry>> entries_;
     std::vector<std::unique_ptr<Entry>> leaving_;
