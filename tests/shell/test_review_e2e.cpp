@@ -48,7 +48,7 @@ bool isAccent(QRgb pixel) {
 }
 
 // The "Keep for this week" button of the top card: the tallest block of rows with many pixels of
-// the accent colour (the slider's track is a few rows only).
+// the accent colour (the slider's track is a few rows only, the dock's selected tab narrower).
 QRect keepButtonIn(const QImage& window) {
     QRect best;
     QRect block;
@@ -60,11 +60,11 @@ QRect keepButtonIn(const QImage& window) {
                 left = std::min(left, x);
                 right = std::max(right, x);
             }
-        if (count >= 40) {
+        if (count >= 60) {
             const QRect row(left, y, right - left + 1, 1);
             block = block.isNull() ? row : block.united(row);
         } else {
-            if (block.height() > best.height()) best = block;
+            if (block.width() >= 100 && block.height() > best.height()) best = block;
             block = QRect();
         }
     }
@@ -97,7 +97,8 @@ private slots:
         }
         const auto decided = [&] { return decidedInStore(session.storePath(), ids); };
         const auto waitForDecided = [&](size_t count) {
-            return test::XSession::poll([&] { return decided().dropped.size() == count; }, 8000);
+            return test::XSession::poll([&] { return decided().dropped.size() >= count; }, 8000) &&
+                   decided().dropped.size() == count;
         };
 
         QVERIFY(session.startProgram());
@@ -107,8 +108,11 @@ private slots:
             [&] {
                 const QRect before = keepButtonIn(session.grab());
                 QThread::msleep(300);
-                keep = keepButtonIn(session.grab());
-                return !keep.isNull() && keep == before;
+                const QImage window = session.grab();
+                keep = keepButtonIn(window);
+                // "Keep" lies right of the middle, "Let go" left of it.
+                return !keep.isNull() && keep == before &&
+                       keep.center().x() > window.width() / 2 + 60;
             },
             20000));
         const QString w = session.window();
@@ -118,7 +122,7 @@ private slots:
         // Five clicks a fifth of a second apart keep five different leftovers.
         session.xdotool(
             {"mousemove", "--window", w, x, y, "click", "--repeat", "5", "--delay", "200", "1"});
-        QVERIFY(waitForDecided(5));
+        QVERIFY2(waitForDecided(5), qPrintable(QString::number(decided().dropped.size())));
         QTest::qWait(1000); // past the autosave of anything more
         QCOMPARE(decided().dropped.size(), size_t(5));
 

@@ -288,10 +288,17 @@ private slots:
         QCOMPARE(context().tasks().size(), size_t(3));
     }
 
-    // While a decided card flies away, the pointer reaches the card now on top: clicks on "Keep"
-    // a fifth of a second apart (every other one a double-click to the window system) keep one
-    // leftover each, in order, each once.
+    // While a decided card flies away, the pointer reaches the card now on top, where it rests
+    // however far up the stack it is drawn yet: clicks on "Keep" a fifth of a second apart
+    // (every other one a double-click to the window system) keep one leftover each, in order,
+    // each once.
+    void clicksWhileACardLeavesDecideTheNextCard_data() {
+        QTest::addColumn<int>("waitMs");
+        QTest::newRow("a fifth of a second apart") << 200;
+        QTest::newRow("before anything has moved") << 0;
+    }
     void clicksWhileACardLeavesDecideTheNextCard() {
+        QFETCH(int, waitMs);
         TaskList all = addLeftovers(6);
         ReviewView view(context());
         view.setLeftovers(all, today, weekStart);
@@ -303,7 +310,7 @@ private slots:
         for (int i = 0; i < 5; ++i) {
             pointer.click(keep, i * 200);
             QCOMPARE(view.cards().front()->task(), all[i + 1]);
-            QTest::qWait(200);
+            QTest::qWait(waitMs);
         }
         for (int i = 0; i < 6; ++i)
             QCOMPARE(bool(all[i]->droppedAt()), i < 5);

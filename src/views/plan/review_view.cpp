@@ -44,9 +44,9 @@ constexpr quint64 fastDoubleClickMs = 150;
 
 // Holds one card in the stack's scene, under its soft shadow, and turns a mouse drag that
 // starts on the card itself (not on one of its buttons or its slider) into the card's swipe.
-// Scene positions are used so that the card moving under the pointer does not feed back into
-// the translation. The shadow is drawn from an image blurred once per card size, and follows
-// the card's pose and opacity.
+// The card's pose (depth, swipe, leaving) is only drawn: the pointer finds the card where it
+// rests, so a card moving up the stack takes clicks at its place at once. The shadow is drawn
+// from an image blurred once per card size, and follows the card's pose and opacity.
 class CardProxy : public QGraphicsProxyWidget {
 public:
     CardProxy(ReviewCard* card, SoftShadow& shadow) : card_(card), shadow_(shadow) {
@@ -67,15 +67,28 @@ public:
     }
 
     QRectF boundingRect() const override {
-        return QGraphicsProxyWidget::boundingRect().adjusted(
+        const QRectF drawn = QGraphicsProxyWidget::boundingRect().adjusted(
             -shadowReach, -shadowReach + shadowOffset.y(), shadowReach,
             shadowReach + shadowOffset.y());
+        return pose_.mapRect(drawn) | drawn;
     }
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
                QWidget* widget) override {
+        painter->save();
+        painter->setTransform(pose_, true);
         shadow_.draw(*painter, rect(), ReviewCard::cornerRadius, shadowBlur, shadowOffset,
                      shadowOpacity);
         QGraphicsProxyWidget::paint(painter, option, widget);
+        painter->restore();
+    }
+
+    // How the card is drawn from where it rests.
+    const QTransform& pose() const { return pose_; }
+    void setPose(const QTransform& pose) {
+        if (pose == pose_) return;
+        prepareGeometryChange();
+        pose_ = pose;
+        update();
     }
 
 protected:
@@ -120,6 +133,7 @@ private:
 
     ReviewCard* card_;
     SoftShadow& shadow_;
+    QTransform pose_;
     QPointF start_;
     bool tracking_ = false;
     bool dragging_ = false;
@@ -235,7 +249,7 @@ protected:
         if (!showsFocusRing()) return;
         const CardProxy* top = entries_.front()->proxy;
         painter->save();
-        painter->setTransform(top->sceneTransform(), true);
+        painter->setTransform(top->pose() * top->sceneTransform(), true);
         const qreal gap = 4;
         paintFocusRing(*painter, QRectF(QPointF(), top->size()).adjusted(-gap, -gap, gap, gap),
                        ReviewCard::cornerRadius + gap);
@@ -392,14 +406,15 @@ private:
         t.translate(c.x(), c.y()).rotate(drag.x() / 22).translate(-c.x(), -c.y());
         t.translate(drag.x(), 16 * entry.depthShown + drag.y() * 0.15);
         t = scaledAbout(c, scale) * t;
-        entry.proxy->setTransform(t);
+        entry.proxy->setPose(t);
         entry.proxy->setOpacity(1 - entry.leaving);
 
         entry.hint->setText(entry.card->hintText());
         entry.hint->setBrush(entry.card->hintColor());
         entry.hint->setOpacity(entry.card->hintOpacity());
         const QRectF hint = entry.hint->boundingRect();
-        entry.hint->setPos((size.width() - hint.width()) / 2, -34);
+        entry.hint->setTransform(QTransform::fromTranslate((size.width() - hint.width()) / 2, -34) *
+                                 t);
     }
 
     QGraphicsScene* scene_;
