@@ -16,6 +16,20 @@ constexpr int headerRows = 130;
 QImage header(const QImage& window) {
     return window.copy(0, 0, window.width(), std::min(headerRows, window.height()));
 }
+
+// The header once the window has drawn it and nothing in it moves any more.
+QImage settledHeader(const test::XSession& session) {
+    QImage settled;
+    test::XSession::poll(
+        [&] {
+            const QImage first = header(session.grab());
+            QThread::msleep(300);
+            settled = header(session.grab());
+            return !settled.isNull() && settled == first;
+        },
+        10000);
+    return settled;
+}
 } // namespace
 
 class MinimiseEndToEndTest : public QObject {
@@ -39,8 +53,7 @@ private slots:
         const QString w = session.window();
         session.xdotool({"windowactivate", "--sync", w});
         session.xdotool({"key", "Down"});
-        QTest::qWait(800); // the page at rest, the first row selected
-        const QImage before = header(session.grab());
+        const QImage before = settledHeader(session); // the first row selected
         QVERIFY(!before.isNull());
 
         // Space completes the task a moment later; the subtitle's count starts to roll, and
@@ -50,15 +63,8 @@ private slots:
         session.xdotool({"windowminimize", "--sync", w});
         QTest::qWait(1000); // long past the roll
         session.xdotool({"windowactivate", "--sync", w});
-        QImage restored;
-        QVERIFY(test::XSession::poll(
-            [&] {
-                restored = header(session.grab());
-                return !restored.isNull();
-            },
-            5000));
-        QTest::qWait(500);
-        restored = header(session.grab());
+        const QImage restored = settledHeader(session);
+        QVERIFY(!restored.isNull());
 
         // The window drawn anew from scratch (resized and back) looks the same.
         const QStringList size =
@@ -72,8 +78,7 @@ private slots:
         session.xdotool({"windowsize", "--sync", w, QString::number(width.toInt() + 40), height});
         QTest::qWait(500);
         session.xdotool({"windowsize", "--sync", w, width, height});
-        QTest::qWait(800);
-        const QImage redrawn = header(session.grab());
+        const QImage redrawn = settledHeader(session);
         QVERIFY(redrawn != before); // the count did change
         QCOMPARE(restored, redrawn);
     }
