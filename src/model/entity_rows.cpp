@@ -2,6 +2,7 @@
 #include "model/daily_check.h"
 #include "model/store_date.h"
 #include "model/store_error.h"
+#include "model/title_limit.h"
 #include "model/todo_task.h"
 #include <algorithm>
 #include <array>
@@ -128,8 +129,10 @@ FieldValue readColumn(const Statement& row, int column, ColumnType type, DateRea
         if (bytes.size() != 16) return {}; // not a UUID: none
         return QUuid::fromRfc4122(bytes);
     }
-    case ColumnType::Text:
-        return row.text(column);
+    case ColumnType::Text: {
+        // Every text field is a title: taken up to the title's limit, whatever the file holds.
+        return boundedTitleFromUtf8(row.utf8(column));
+    }
     case ColumnType::Integer:
         return row.integer(column);
     case ColumnType::Date:

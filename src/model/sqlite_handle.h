@@ -90,6 +90,8 @@ public:
     qint64 integer(int column) const;
     double real(int column) const;
     QString text(int column) const;
+    // The column's text as UTF-8, in place: valid until the statement steps or resets.
+    QByteArrayView utf8(int column) const;
     QByteArray blob(int column) const;
 
 private:

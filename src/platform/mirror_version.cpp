@@ -2,6 +2,7 @@
 #include "model/daily_check.h"
 #include "model/daily_task.h"
 #include "model/store_date.h"
+#include "model/title_limit.h"
 #include "model/todo_task.h"
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -139,7 +140,7 @@ std::optional<FieldValue> fieldFromJson(const QJsonValue& v, ColumnType type) {
     }
     case ColumnType::Text:
         if (!v.isString()) return std::nullopt;
-        return FieldValue(v.toString());
+        return FieldValue(boundedTitle(v.toString()));
     case ColumnType::Integer: {
         const double d = v.toDouble();
         if (!v.isDouble() || std::trunc(d) != d) return std::nullopt;
@@ -242,8 +243,13 @@ std::optional<RecordVersion> decodeVersion(const QJsonObject& object) {
         const Stamp base{time.toInteger(), author.toString()};
         const QJsonArray array = values.toArray();
         version.fields.reserve(size_t(array.size()));
-        for (const QJsonValue& value : array)
-            version.fields.push_back({value, base});
+        for (const QJsonValue& value : array) {
+            // A text is a title, or an id far shorter: none longer than a title is kept.
+            if (value.isString() && value.toString().size() > titleMaxLength)
+                version.fields.push_back({boundedTitle(value.toString()), base});
+            else
+                version.fields.push_back({value, base});
+        }
         for (const QJsonValue& other : object.value(QLatin1String("s")).toArray()) {
             const QJsonArray entry = other.toArray();
             if (entry.size() != 3 || !entry[0].isDouble() || !entry[1].isDouble() ||

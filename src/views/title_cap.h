@@ -9,14 +9,6 @@
 
 namespace quillet {
 
-// What of `text` fits into `room` characters: its beginning, never half of a surrogate pair.
-inline QString fittingText(const QString& text, qsizetype room) {
-    if (room <= 0) return {};
-    if (text.size() <= room) return text;
-    if (text.at(room - 1).isHighSurrogate()) --room;
-    return text.left(room);
-}
-
 // A title field (a QTextEdit or a QPlainTextEdit) that takes at most titleMaxLength characters:
 // typing, pasting, dropping and input methods insert only what fits, as a line edit with a
 // maximum length does. A longer text set by the program (a title stored earlier) stays whole,

@@ -2,6 +2,7 @@
 #include "model/model_container.h"
 #include "model/sqlite_handle.h"
 #include "model/store_date.h"
+#include "model/title_limit.h"
 #include "test_support.h"
 
 using namespace quillet;
@@ -69,6 +70,81 @@ private slots:
                 QVERIFY(std::holds_alternative<std::monostate>(read));
         }
         QVERIFY(!row.next());
+    }
+
+    // A title of any length in the file (a store, a restored backup) opens as its first
+    // titleMaxLength characters, a character that doesn't fit whole left out; a task's title
+    // and a daily's alike.
+    void titlesInTheFileAreReadUpToTheTitleLimit_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("read");
+        const QString a = QStringLiteral("a");
+        const QString pair = QStringLiteral("\U0001F600"); // two characters, four bytes in UTF-8
+        QTest::newRow("short") << QStringLiteral("Buy milk") << QStringLiteral("Buy milk");
+        QTest::newRow("at the limit") << a.repeated(titleMaxLength) << a.repeated(titleMaxLength);
+        QTest::newRow("5 MB") << a.repeated(5 << 20) << a.repeated(titleMaxLength);
+        QTest::newRow("three-byte characters") << QStringLiteral("\u4E2D").repeated(200000)
+                                               << QStringLiteral("\u4E2D").repeated(titleMaxLength);
+        QTest::newRow("pairs") << pair.repeated(100000) << pair.repeated(titleMaxLength / 2);
+        QTest::newRow("a pair across the limit")
+            << a.repeated(titleMaxLength - 1) + pair.repeated(10000)
+            << a.repeated(titleMaxLength - 1);
+        QTest::newRow("lines") << QStringLiteral("line\n").repeated(400000)
+                               << QStringLiteral("line\n").repeated(400).left(titleMaxLength);
+    }
+    void titlesInTheFileAreReadUpToTheTitleLimit() {
+        QFETCH(QString, stored);
+        QFETCH(QString, read);
+        const QString file = dir.filePath(QString::fromUtf8(QTest::currentDataTag()) + ".store");
+        {
+            auto container = std::make_unique<ModelContainer>(file);
+            Database& db = container->database();
+            for (const Entity* entity : {&TodoTask::entity(), &DailyTask::entity()}) {
+                Statement insert(db,
+                                 (QByteArray("INSERT INTO ") + entity->table +
+                                  " (Z_ENT, Z_OPT, ZID, ZTITLE) VALUES (" +
+                                  QByteArray::number(entity->number) + ", 1, randomblob(16), ?)")
+                                     .constData());
+                insert.bind(1, stored);
+                while (insert.step()) {
+                }
+            }
+        }
+        auto container = std::make_unique<ModelContainer>(file);
+        ModelContext& context = container->mainContext();
+        QCOMPARE(context.tasks().size(), size_t(1));
+        QCOMPARE(context.tasks().front()->title(), read);
+        QCOMPARE(context.dailies().front()->title(), read);
+        Database& db = container->database();
+        QCOMPARE(EntityRows(db, TodoTask::entity()).read(1)->values[TodoTask::TitleField],
+                 FieldValue(read));
+    }
+
+    // A title cut as it is read is never written back cut by a save of other fields: the file
+    // keeps it whole until the title itself is edited.
+    void aTitleCutOnReadStaysWholeInTheFileUntilItIsEdited() {
+        const QString whole = QStringLiteral("long ").repeated(1 << 20);
+        const QString file = dir.filePath(QStringLiteral("long title.store"));
+        {
+            auto container = std::make_unique<ModelContainer>(file);
+            auto task = std::make_shared<TodoTask>(whole);
+            container->mainContext().insert(task);
+            container->mainContext().save();
+        }
+        const auto storedTitle = [&](ModelContainer& container) {
+            Statement title(container.database(), "SELECT ZTITLE FROM ZTODOTASK");
+            return title.step() ? title.text(0) : QString();
+        };
+        auto container = std::make_unique<ModelContainer>(file);
+        const TaskPtr task = container->mainContext().tasks().at(0);
+        QCOMPARE(task->title().size(), titleMaxLength);
+        task->setPriority(9);
+        task->toggle(QDateTime::currentDateTime());
+        container->mainContext().save();
+        QCOMPARE(storedTitle(*container), whole);
+        task->setTitle(QStringLiteral("Short at last"));
+        container->mainContext().save();
+        QCOMPARE(storedTitle(*container), QStringLiteral("Short at last"));
     }
 };
 

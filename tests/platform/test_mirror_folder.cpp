@@ -3,6 +3,7 @@
 #include "model/daily_check.h"
 #include "model/daily_task.h"
 #include "model/sqlite_handle.h"
+#include "model/title_limit.h"
 #include "platform/mirror_folder.h"
 #include "platform/mirror_ledger.h"
 #include <QJsonArray>
@@ -301,6 +302,26 @@ private slots:
         QTest::qWait(1200); // later looks take nothing in again
         QCOMPARE(a->mainContext().tasks().size(), size_t(3));
         QVERIFY(!a->mainContext().hasChanges());
+    }
+
+    // Another device's change with a title of megabytes is taken in as the title's first
+    // titleMaxLength characters, as the version is read and as it reaches the store.
+    void peerTitleOfMegabytesIsTakenInUpToTheTitleLimit() {
+        const QString peer = newDevice();
+        const QString huge = QStringLiteral("megabytes ").repeated(500000);
+        const RecordVersion version = versionOf(TodoTask(huge), 1000, peer);
+        const std::optional<RecordVersion> decoded = decodeVersion(encodeVersion(version));
+        QVERIFY(decoded);
+        QCOMPARE(decoded->fields[TodoTask::TitleField].value.toString(), huge.left(titleMaxLength));
+        QCOMPARE(decoded->fields[TodoTask::IdField].value, version.fields[TodoTask::IdField].value);
+        QCOMPARE(fieldFromJson(QJsonValue(huge), ColumnType::Text),
+                 std::optional<FieldValue>(huge.left(titleMaxLength)));
+
+        QVERIFY(writeBytes(peerFolder(peer) + "/0000000000000001.changes",
+                           changeFile(peer, 1, {version})));
+        auto a = open("a");
+        QVERIFY(test::waitUntil([&] { return a->mainContext().tasks().size() == 1; }));
+        QCOMPARE(a->mainContext().tasks().front()->title(), huge.left(titleMaxLength));
     }
 
     // A device's own file found damaged (at start, or replaced while it runs) is set aside
