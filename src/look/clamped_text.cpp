@@ -37,6 +37,24 @@ void ClampedText::setStruckOut(bool struck) {
 
 namespace {
 constexpr size_t widthsKept = 3;
+// The widest line the size hint measures, wider than any screen.
+constexpr int widestLine = 8192;
+
+// The beginning of `text` up to `count` characters, never half of a surrogate pair.
+QString beginning(const QString& text, qsizetype count) {
+    if (text.size() <= count) return text;
+    if (count > 0 && text.at(count - 1).isHighSurrogate()) --count;
+    return text.left(count);
+}
+
+// The most characters `lines` lines of `width` pixels show, each with the break that ends it.
+qsizetype shownCharacters(int lines, int width) {
+    return qsizetype(lines) * (qsizetype(std::max(width, 0)) + 2);
+}
+} // namespace
+
+QString ClampedText::laidOutText(int width) const {
+    return beginning(text_, shownCharacters(maxLines_, width));
 }
 
 ClampedText::Layout ClampedText::layoutAt(int width) const {
@@ -50,7 +68,8 @@ ClampedText::Layout ClampedText::layoutAt(int width) const {
 ClampedText::Layout ClampedText::makeLayout(int width) const {
     Layout result;
     if (text_.isEmpty() || width <= 0) return result;
-    QString text = text_;
+    QString text = laidOutText(width);
+    const bool cut = text.size() < text_.size();
     text.replace(QLatin1Char('\n'), QChar::LineSeparator);
     QTextLayout layout(text, font());
     QTextOption option;
@@ -70,10 +89,11 @@ ClampedText::Layout ClampedText::makeLayout(int width) const {
         consumed = line.textStart() + line.textLength();
     }
     layout.endLayout();
-    if (consumed < text.size() && !result.lines.isEmpty()) {
+    if ((consumed < text.size() || cut) && !result.lines.isEmpty()) {
         // The last line takes the rest of the text, elided to the width.
         QString rest = text.mid(lastStart);
         rest.replace(QChar::LineSeparator, QLatin1Char(' '));
+        if (cut) rest += QChar(0x2026); // more follows what was laid out
         result.lines.back() =
             QFontMetrics(font()).elidedText(rest.trimmed(), Qt::ElideRight, width);
         result.elided = true;
@@ -98,7 +118,7 @@ int ClampedText::heightForWidth(int width) const {
 QSize ClampedText::sizeHint() const {
     const QFontMetrics fm(font());
     int widest = 0;
-    for (const QString& line : text_.split(QLatin1Char('\n')))
+    for (const QString& line : laidOutText(widestLine).split(QLatin1Char('\n')))
         widest = std::max(widest, fm.horizontalAdvance(line));
     const int w = std::max(widest, fm.averageCharWidth() * 4);
     return QSize(w, heightForWidth(w));

@@ -27,6 +27,9 @@ public:
     // The lines as drawn at `width`: at most maxLines, the last elided when text is left over;
     // none for an empty text.
     QStringList lines(int width) const;
+    // The part of the text laid out at `width`: no more than maxLines lines of that width can
+    // show, as no character shown is narrower than a pixel. The rest is never measured.
+    QString laidOutText(int width) const;
     // Whether the text at the current width needs more lines than it may show.
     bool isElided() const;
 

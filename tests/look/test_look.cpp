@@ -186,6 +186,40 @@ private slots:
         QVERIFY(clamped.testAttribute(Qt::WA_TransparentForMouseEvents));
     }
 
+    // A text of megabytes (a title no editor would take, or one of many lines) is laid out
+    // only as far as its lines can show, and drawn elided like any long text.
+    void clampedTextLaysOutOnlyWhatItsLinesCanShow_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("maxLines");
+        QTest::newRow("one word") << QString(5 << 20, QLatin1Char('x')) << 3;
+        QTest::newRow("words") << QStringLiteral("word ").repeated(1 << 20) << 2;
+        QTest::newRow("lines") << QStringLiteral("line\n").repeated(1 << 20) << 3;
+        QTest::newRow("pairs") << QStringLiteral("\U0001F600").repeated(1 << 20) << 1;
+    }
+    void clampedTextLaysOutOnlyWhatItsLinesCanShow() {
+        QFETCH(QString, text);
+        QFETCH(int, maxLines);
+        ClampedText clamped(maxLines);
+        clamped.setText(text);
+        constexpr int width = 240;
+        clamped.resize(width, clamped.heightForWidth(width));
+        const QString laidOut = clamped.laidOutText(width);
+        QVERIFY(text.startsWith(laidOut));
+        QVERIFY(laidOut.size() <= qsizetype(maxLines) * (width + 2));
+        QVERIFY(!laidOut.back().isHighSurrogate());
+        const QStringList drawn = clamped.lines(width);
+        QCOMPARE(drawn.size(), maxLines);
+        QVERIFY(clamped.isElided());
+        QVERIFY(drawn.back().endsWith(QChar(0x2026)));
+        const QFontMetrics fm(clamped.font());
+        for (const QString& line : drawn)
+            QVERIFY(fm.horizontalAdvance(line) <= width);
+        // A text it can show whole is laid out whole.
+        clamped.setText(QStringLiteral("Tea"));
+        QCOMPARE(clamped.laidOutText(width), QStringLiteral("Tea"));
+        QCOMPARE(clamped.lines(width), QStringList{QStringLiteral("Tea")});
+    }
+
     void clampedTextLaysOutAnewWhenItsTextOrFontChanges() {
         ClampedText clamped(3);
         clamped.setText(QStringLiteral("word word word"));

@@ -8,6 +8,7 @@
 #include "look/spring_value.h"
 #include "look/tabular_digits.h"
 #include "look/text_style.h"
+#include "model/title_limit.h"
 #include "views/plan/check_circle.h"
 #include "views/plan/task_card_accessible.h"
 #include "views/plan/week_board.h"
@@ -238,7 +239,10 @@ void TaskCard::startDrag() {
     // The preview: the title on a card.
     const QFont font = textFont(TextStyle::body);
     const QFontMetrics fm(font);
-    const QSize size(std::min(fm.horizontalAdvance(task_->title()), 280) + 2 * padding,
+    constexpr int widest = 280;
+    // No character shown is narrower than a pixel: the rest of a long title is never measured.
+    const QString title = fittingText(task_->title(), widest + 1);
+    const QSize size(std::min(fm.horizontalAdvance(title), widest) + 2 * padding,
                      fm.height() + 2 * padding);
     const qreal ratio = devicePixelRatioF();
     QPixmap preview(size * ratio);
@@ -254,7 +258,7 @@ void TaskCard::startDrag() {
         p.setPen(Palette::ink());
         p.drawText(QRect(QPoint(), size).adjusted(padding, padding, -padding, -padding),
                    Qt::AlignLeft | Qt::AlignVCenter,
-                   fm.elidedText(task_->title(), Qt::ElideRight, size.width() - 2 * padding));
+                   fm.elidedText(title, Qt::ElideRight, size.width() - 2 * padding));
     }
     auto* drag = new QDrag(this);
     drag->setMimeData(mime);
