@@ -103,18 +103,26 @@ void benchSize(const bench::HistorySize& size) {
     report("root view (leftovers, today's tasks, badge)", root, 2);
     std::printf("%-44s %8.3f ms\n", "duplicates (the sweep, when the count moves)",
                 medianMs([&] { sink += duplicates(h.tasks).size(); }, 21));
-    std::printf("%-44s %8.3f ms\n", "daily and mark copies (their sweep)",
-                medianMs(
-                    [&] {
-                        sink += duplicateDailies(h.dailies).size() +
-                                duplicateChecks(h.checks).size();
-                    },
-                    21));
+    std::printf(
+        "%-44s %8.3f ms\n", "daily and mark copies (their sweep)",
+        medianMs(
+            [&] { sink += duplicateDailies(h.dailies).size() + duplicateChecks(h.checks).size(); },
+            21));
     const DateInterval week = weekInterval(today, weekStart);
     std::printf("%-44s %8.3f ms\n", "weekStats",
                 medianMs([&] { sink += size_t(weekStats(h.tasks, week).planned); }, 51));
     report("taskStreak", medianMs([&] { sink += size_t(taskStreak(h.tasks, today).best); }, 21),
            10);
+    {
+        // A task planned first in the year 1, as a file may bring one: the streak's cost must
+        // not follow the days since.
+        TaskList withYearOne = h.tasks;
+        auto ancient = std::make_shared<TodoTask>(QStringLiteral("From long ago"), 5, today, today);
+        ancient->setFirstDay(stored(QDate(1, 1, 1).startOfDay()));
+        withYearOne.push_back(ancient);
+        report("taskStreak, a first day in the year 1",
+               medianMs([&] { sink += size_t(taskStreak(withYearOne, today).best); }, 5), 10);
+    }
     DailyKeySet done;
     std::printf("%-44s %8.3f ms\n", "doneKeys (built once per evaluation)",
                 medianMs([&] { done = doneKeys(h.checks); }, 21));
@@ -128,6 +136,19 @@ void benchSize(const bench::HistorySize& size) {
                },
                21),
            10);
+    {
+        // A daily created in the year 1 that is never due, beside the others.
+        DailyList withYearOne = h.dailies;
+        auto ancient = std::make_shared<DailyTask>(QStringLiteral("From long ago"), 99,
+                                                   stored(QDate(1, 1, 1).startOfDay()));
+        ancient->setWeekdays(0);
+        withYearOne.push_back(ancient);
+        report("allDailiesStreak, a daily of the year 1",
+               medianMs([&] { sink += size_t(allDailiesStreak(withYearOne, done, today)); }, 5),
+               10);
+        report("dailyStreak, the daily of the year 1",
+               medianMs([&] { sink += size_t(dailyStreak(*ancient, done, today)); }, 5), 10);
+    }
     std::printf("(streaks: all dailies %lld, first daily %lld, tasks %lld/%lld; sink %zu)\n",
                 allDailiesStreak(h.dailies, done, today),
                 dailyStreak(*h.dailies.front(), done, today), taskStreak(h.tasks, today).current,

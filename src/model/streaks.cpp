@@ -30,17 +30,22 @@ public:
         day.others.emplace_back(at, good);
     }
     // Marks the starts of the days after the one of `from` that begin before `to`, as missed.
+    // Only the run of days is noted: the days themselves are found in upTo, as few as tell the
+    // same streaks, so dates however far apart cost no more than near ones.
     void markMissedAfter(const QDateTime& from, const QDateTime& to) {
-        const InstantProbe end(to);
-        for (qint64 julianDay = localDateOf(from).toJulianDay() + 1;; ++julianDay) {
-            Day& day = dayOf(julianDay);
-            if (end.compare(day.start) >= 0) return;
-            day.startMarked = true;
-            day.startGood = false;
-        }
+        const qint64 first = localDateOf(from).toJulianDay() + 1;
+        const qint64 toDay = localDateOf(to).toJulianDay();
+        const qint64 last = toDay - (isBefore(dayOf(toDay).start, to) ? 0 : 1);
+        if (first <= last) missed_.emplace_back(first, last);
     }
-    // Every marked instant up to `last` (inclusive) with its value, earliest first.
-    std::vector<std::pair<QDateTime, bool>> upTo(const QDateTime& last) const {
+    // Every marked instant up to `last` (inclusive) with its value, earliest first. Of a run of
+    // missed days only some stand for it: a streak counts good days, so a run of missed days
+    // in a row breaks it as one missed day does. Kept are the run's first day, each day of it
+    // with marks of its own, and the day after each of those.
+    std::vector<std::pair<QDateTime, bool>> upTo(const QDateTime& last) {
+        const QDate lastDate = localDateOf(last);
+        markMissedRuns(lastDate.isValid() ? lastDate.toJulianDay()
+                                          : std::numeric_limits<qint64>::max());
         std::vector<const std::pair<const qint64, Day>*> ordered;
         ordered.reserve(days_.size());
         for (const auto& entry : days_)
@@ -72,12 +77,44 @@ private:
         bool startGood = true;
         std::vector<std::pair<QDateTime, bool>> others;
     };
+    void markMissed(qint64 julianDay) {
+        Day& day = dayOf(julianDay);
+        day.startMarked = true;
+        day.startGood = false;
+    }
+    // Marks what stands for the runs of missed days up to `lastDay` (see upTo).
+    void markMissedRuns(qint64 lastDay) {
+        std::vector<qint64> marked;
+        marked.reserve(days_.size());
+        for (const auto& entry : days_)
+            marked.push_back(entry.first);
+        std::sort(marked.begin(), marked.end());
+        std::sort(missed_.begin(), missed_.end());
+        const auto markRun = [&](qint64 first, qint64 last) {
+            last = std::min(last, lastDay);
+            if (first > last) return;
+            markMissed(first);
+            const auto end = std::upper_bound(marked.begin(), marked.end(), last);
+            for (auto at = std::lower_bound(marked.begin(), marked.end(), first); at != end; ++at) {
+                markMissed(*at);
+                if (*at < last) markMissed(*at + 1);
+            }
+        };
+        for (size_t i = 0; i < missed_.size();) {
+            auto [first, last] = missed_[i];
+            for (++i; i < missed_.size() && missed_[i].first <= last + 1; ++i)
+                last = std::max(last, missed_[i].second);
+            markRun(first, last);
+        }
+        missed_.clear();
+    }
     Day& dayOf(qint64 julianDay) {
         auto [entry, inserted] = days_.try_emplace(julianDay);
         if (inserted) entry->second.start = startOfDay(QDate::fromJulianDay(julianDay));
         return entry->second;
     }
     std::unordered_map<qint64, Day> days_;
+    std::vector<std::pair<qint64, qint64>> missed_; // runs of missed days, first and last
 };
 
 } // namespace
@@ -119,6 +156,9 @@ TaskStreak taskStreak(const TaskList& tasks, const QDateTime& today) {
 
 namespace {
 
+constexpr int daysPerWeek = 7;
+constexpr qint64 everyWeekday = 127;
+
 // The calendar weekday (1 Sunday … 7 Saturday) of the day before one of that weekday.
 int weekdayBefore(int weekday) {
     return weekday == 1 ? 7 : weekday - 1;
@@ -153,7 +193,11 @@ struct WalkedDaily {
 
 // The walks below visit today first (any instant, taken as it is), then the starts of the days
 // before it by Julian day: a start of day lies after the start of a creation day exactly when
-// its date does, and the key set holds whether each mark is the start of its day.
+// its date does, and the key set holds whether each mark is the start of its day. A walk ends at
+// the first due day left undone, so it counts no more days than there are marks and the weeks
+// between them: a week with nothing due ends it too, as no earlier day can have anything due
+// (a daily that repeats is due once a week from its creation on), however long ago the
+// earliest creation date lies.
 
 qint64 allDailiesStreak(const DailyList& dailies, const DailyKeySet& done, const QDateTime& today) {
     // A creation date that was never stored cannot bound the walk; it is left out here.
@@ -190,6 +234,7 @@ qint64 allDailiesStreak(const DailyList& dailies, const DailyKeySet& done, const
     }
     const qint64 last = localDate(earliest).toJulianDay();
     int weekday = weekdayBefore(calendarWeekday(localDate(today)));
+    int daysWithNoneDue = 0;
     for (qint64 day = todayDay - 1; day >= last; --day, weekday = weekdayBefore(weekday)) {
         const qint64 bit = weekdayBit(weekday);
         bool anyDue = false;
@@ -202,7 +247,11 @@ qint64 allDailiesStreak(const DailyList& dailies, const DailyKeySet& done, const
                 break;
             }
         }
-        if (!anyDue) continue;
+        if (!anyDue) {
+            if (++daysWithNoneDue == daysPerWeek) return count;
+            continue;
+        }
+        daysWithNoneDue = 0;
         if (!allDone) return count;
         ++count;
     }
@@ -215,6 +264,7 @@ qint64 dailyStreak(const DailyTask& daily, const DailyKeySet& done, const QDateT
     if (isBefore(today, created)) return 0;
     const QUuid id = daily.id();
     const qint64 weekdays = daily.weekdays();
+    if (!(weekdays & everyWeekday)) return 0; // never due
     int weekday = calendarWeekday(localDate(today));
     // An unfinished today does not break the run.
     qint64 count = (weekdays & weekdayBit(weekday)) && done.contains({id, today}) ? 1 : 0;

@@ -209,6 +209,94 @@ private slots:
         QCOMPARE(allDailiesStreak({habit}, done, day(2024, 10, 28)), 1);
     }
 
+    // Dates a file may bring, from the year 1 to the year 9999, beside a history of done days
+    // (four in March 2023, an open task in January 2024, the last three days up to today):
+    // the streaks count as for any dates, whatever the span between them.
+    void taskStreakWithDatesFarApart_data() {
+        QTest::addColumn<QDateTime>("firstDay");
+        QTest::addColumn<QDateTime>("on");
+        QTest::addColumn<bool>("done");
+        QTest::addColumn<qint64>("current");
+        QTest::addColumn<qint64>("best");
+        const QDateTime yearOne = QDate(1, 1, 1).startOfDay();
+        const QDateTime lastDay = QDate(9999, 12, 31).startOfDay();
+        QTest::newRow("no such task")
+            << QDateTime() << QDateTime() << false << qint64(3) << qint64(4);
+        QTest::newRow("first due in the year 1, done today")
+            << yearOne << day(2024, 10, 28) << true << qint64(1) << qint64(1);
+        // Days without tasks never break a run: the day done in the year 1 joins March's.
+        QTest::newRow("first due and done in the year 1")
+            << yearOne << QDate(1, 1, 5).startOfDay() << true << qint64(3) << qint64(5);
+        QTest::newRow("first due today, now in the year 9999")
+            << day(2024, 10, 28) << lastDay << false << qint64(2) << qint64(4);
+        QTest::newRow("done in the year 9999")
+            << lastDay << lastDay << true << qint64(3) << qint64(4);
+        QTest::newRow("first due before 1970")
+            << day(1960, 5, 1) << day(2023, 3, 2) << true << qint64(3) << qint64(3);
+        QTest::newRow("from the year 1 to the year 9999")
+            << yearOne << lastDay << false << qint64(0) << qint64(0);
+        QTest::newRow("first day no date")
+            << QDateTime() << day(2024, 10, 20) << true << qint64(4) << qint64(4);
+        QTest::newRow("first day after its day")
+            << lastDay << day(2024, 10, 20) << true << qint64(4) << qint64(4);
+    }
+    void taskStreakWithDatesFarApart() {
+        QFETCH(QDateTime, firstDay);
+        QFETCH(QDateTime, on);
+        QFETCH(bool, done);
+        QFETCH(qint64, current);
+        QFETCH(qint64, best);
+        TaskList tasks;
+        for (int d = 1; d <= 4; ++d)
+            tasks.push_back(doneTask("march", day(2023, 3, d)));
+        tasks.push_back(openTask("january", day(2024, 1, 10)));
+        for (int d = 26; d <= 28; ++d)
+            tasks.push_back(doneTask("october", day(2024, 10, d)));
+        if (on.isValid()) {
+            auto far = done ? doneTask("far", on) : openTask("far", on);
+            far->setFirstDay(firstDay);
+            tasks.push_back(far);
+        }
+        QCOMPARE(taskStreak(tasks, day(2024, 10, 28)), (TaskStreak{current, best}));
+    }
+
+    // The same for a daily (today Monday 28 October 2024, done today and on the days before
+    // as given), alone and beside a daily of the year 1 that is never due.
+    void dailyStreaksWithDatesFarApart_data() {
+        QTest::addColumn<QDateTime>("created");
+        QTest::addColumn<qint64>("weekdays");
+        QTest::addColumn<QList<int>>("doneDaysAgo");
+        QTest::addColumn<qint64>("streak");
+        const QDateTime yearOne = QDate(1, 1, 1).startOfDay();
+        QTest::newRow("created in the year 1")
+            << yearOne << qint64(127) << QList<int>{0, 1, 2} << qint64(3);
+        QTest::newRow("created in the year 1, done every day since")
+            << yearOne << qint64(127) << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9} << qint64(10);
+        QTest::newRow("created in the year 1, Mondays")
+            << yearOne << weekdayBit(2) << QList<int>{0, 7, 21} << qint64(2);
+        QTest::newRow("created in the year 1, never due")
+            << yearOne << qint64(0) << QList<int>{0, 1} << qint64(0);
+        QTest::newRow("created before 1970")
+            << day(1960, 5, 1) << qint64(127) << QList<int>{0, 1, 2, 4} << qint64(3);
+        QTest::newRow("created in the year 9999")
+            << QDate(9999, 12, 31).startOfDay() << qint64(127) << QList<int>{0, 1} << qint64(0);
+    }
+    void dailyStreaksWithDatesFarApart() {
+        QFETCH(QDateTime, created);
+        QFETCH(qint64, weekdays);
+        QFETCH(QList<int>, doneDaysAgo);
+        QFETCH(qint64, streak);
+        const QDateTime today = day(2024, 10, 28);
+        auto habit = daily(created, weekdays);
+        DailyKeySet done;
+        for (int ago : doneDaysAgo)
+            mark(done, habit, {addDays(today, -ago)});
+        QCOMPARE(dailyStreak(*habit, done, today), streak);
+        QCOMPARE(allDailiesStreak({habit}, done, today), streak);
+        auto neverDue = daily(QDate(1, 1, 1).startOfDay(), 0);
+        QCOMPARE(allDailiesStreak({neverDue, habit}, done, today), streak);
+    }
+
     void neverDueDailyWithoutCreationDateEndsTheWalk() {
         auto stored = std::make_shared<DailyTask>(DailyTask::FromStore{}); // no creation date
         stored->setWeekdays(0);
