@@ -10,8 +10,9 @@
 //   - with --idle [SECONDS] (60 by default): CPU time (utime + stime of /proc/PID/stat) and
 //     wake-ups (context switches of its threads, /proc/PID/task/*/status) over that long with
 //     the window open and nothing happening, in the first round.
-// Usage: start_bench [--rounds N] [--idle [SECONDS]] [--stores empty,five-year,50k]
+// Usage: start_bench [--rounds N] [--idle [SECONDS]] [--stores empty,five-year,50k,title-5mb]
 //                    [--baseline PROGRAM]
+// (title-Nmb: one task of today with a title of N MB.)
 // --baseline sets another build of the program (run with the same store) in the bare window's
 // place, for comparing two builds side by side.
 #include "bench_process.h"
@@ -242,6 +243,17 @@ struct Store {
     double frameGoal;
 };
 
+// A store holding one task of today whose title is `megabytes` long, as a file may bring one.
+QString makeTitleStore(const QString& folder, int megabytes) {
+    const QString path = folder + QStringLiteral("/title-%1mb.store").arg(megabytes);
+    auto container = std::make_unique<ModelContainer>(path);
+    container->mainContext().insert(
+        std::make_shared<TodoTask>(QStringLiteral("x").repeated(qsizetype(megabytes) << 20), 5,
+                                   QDate::currentDate().startOfDay()));
+    container->mainContext().save();
+    return path;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -263,7 +275,8 @@ int main(int argc, char** argv) {
             baseline = args[++i];
         } else {
             std::fprintf(stderr, "usage: start_bench [--rounds N] [--idle [SECONDS]] "
-                                 "[--stores empty,five-year,50k] [--baseline PROGRAM]\n");
+                                 "[--stores empty,five-year,50k,title-5mb] "
+                                 "[--baseline PROGRAM]\n");
             return 2;
         }
     }
@@ -282,6 +295,9 @@ int main(int argc, char** argv) {
             stores.push_back({name, bench::makeStore(folder.path(), &bench::fiveYears), 1.4});
         else if (name == QLatin1String(bench::fiftyK.name))
             stores.push_back({name, bench::makeStore(folder.path(), &bench::fiftyK), 1.8});
+        else if (name.startsWith(QLatin1String("title-")) && name.endsWith(QLatin1String("mb")))
+            stores.push_back(
+                {name, makeTitleStore(folder.path(), name.mid(6).chopped(2).toInt()), 1.4});
         else
             fail(QStringLiteral("unknown store %1").arg(name));
     }
