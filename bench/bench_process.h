@@ -6,6 +6,7 @@
 #include "model/planning.h"
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -96,7 +97,8 @@ inline pid_t startXvfb(const char* bench, const char* geometry, QByteArray& disp
 // on most launches: no network at start-up). Gone with the object.
 class ThrowawayHome {
 public:
-    ThrowawayHome(const char* bench, const QString& store) {
+    // With `syncFolder`, a copy of that folder is the run's sync folder, and sync is on.
+    ThrowawayHome(const char* bench, const QString& store, const QString& syncFolder = {}) {
         for (const QString& dir : {data(), config(), path(QStringLiteral("cache")),
                                    path(QStringLiteral("state")), runtime()})
             QDir().mkpath(dir);
@@ -110,8 +112,22 @@ public:
         QFile settings(config() + QStringLiteral("/Quillet/Quillet.conf"));
         if (!settings.open(QIODevice::WriteOnly))
             fail(bench, QStringLiteral("can't write the settings"));
-        QTextStream(&settings) << "[General]\nlastUpdateCheck="
-                               << QDateTime::currentSecsSinceEpoch() << "\n";
+        QTextStream out(&settings);
+        out << "[General]\nlastUpdateCheck=" << QDateTime::currentSecsSinceEpoch() << "\n";
+        if (!syncFolder.isEmpty()) {
+            const QString sync = path(QStringLiteral("sync"));
+            QDirIterator it(syncFolder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString from = it.next();
+                const QString to =
+                    sync + QLatin1Char('/') + QDir(syncFolder).relativeFilePath(from);
+                QDir().mkpath(QFileInfo(to).absolutePath());
+                if (!QFile::copy(from, to))
+                    fail(bench, QStringLiteral("can't copy the sync folder"));
+            }
+            QDir().mkpath(sync);
+            out << "iCloudSync=true\nsyncFolder=" << sync << "\n";
+        }
     }
 
     // The current environment pointed at this home and at `display`, without a session bus

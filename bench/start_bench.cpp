@@ -11,19 +11,24 @@
 //     wake-ups (context switches of its threads, /proc/PID/task/*/status) over that long with
 //     the window open and nothing happening, in the first round.
 // Usage: start_bench [--rounds N] [--idle [SECONDS]] [--stores empty,five-year,50k,title-5mb]
-//                    [--baseline PROGRAM]
+//                    [--baseline PROGRAM] [--sync-peer RECORDS]
 // (title-Nmb: one task of today with a title of N MB.)
 // --baseline sets another build of the program (run with the same store) in the bare window's
-// place, for comparing two builds side by side.
+// place, for comparing two builds side by side. --sync-peer turns sync on, through a sync folder
+// in which another computer left a snapshot of that many tasks.
 #include "bench_process.h"
 #include "bench_timing.h"
 #include "damage_server.h"
 #include "five_year_store.h"
 #include "model/local_zone.h"
+#include "model/todo_task.h"
+#include "platform/mirror_folder.h"
+#include "platform/mirror_version.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -185,9 +190,11 @@ struct Program {
     QByteArray path;
 };
 
-// One launch of `program` with a fresh home holding a copy of `store` (none: no store file).
-Run launch(XServer& x, const Program& program, const QString& store, int idleSeconds) {
-    const bench::ThrowawayHome home("start_bench", store);
+// One launch of `program` with a fresh home holding a copy of `store` (none: no store file), and
+// with sync on through a copy of `sync` when given.
+Run launch(XServer& x, const Program& program, const QString& store, int idleSeconds,
+           const QString& sync) {
+    const bench::ThrowawayHome home("start_bench", store, sync);
     const std::vector<QByteArray> env = home.environment(x.display());
     x.reset();
     const double start = nowMs();
@@ -237,6 +244,31 @@ template <typename F> std::vector<double> pick(const std::vector<Run>& runs, F f
     return out;
 }
 
+// A sync folder in `folder` in which another computer left a snapshot of `records` tasks, which
+// the program takes in at its start.
+QString peerSyncFolder(const QString& folder, int records) {
+    const QString sync = folder + QStringLiteral("/peer-sync");
+    const QString peer = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    std::vector<QByteArray> lines;
+    lines.reserve(size_t(records));
+    for (int i = 0; i < records; ++i) {
+        const TodoTask task(QStringLiteral("Task from the other computer %1").arg(i), 1 + i % 10);
+        RecordVersion version;
+        version.name = QStringLiteral("t.") + task.id().toString(QUuid::WithoutBraces);
+        version.entity = TodoTask::entity().number;
+        for (size_t f = 0; f < TodoTask::entity().columns.size(); ++f)
+            version.fields.push_back({fieldToJson(task.field(int(f))), {now, peer}});
+        lines.push_back(encodeVersion(version));
+    }
+    const mirror_folder::FileName file{1, true};
+    QDir().mkpath(sync);
+    mirror_folder::writeWhole(sync + QLatin1Char('/') + mirror_folder::deviceFolderName(peer),
+                              mirror_folder::fileName(file),
+                              mirror_folder::encodeFile(peer, file, lines));
+    return sync;
+}
+
 struct Store {
     QString name;
     QString path; // empty: no store file at all
@@ -259,7 +291,7 @@ QString makeTitleStore(const QString& folder, int megabytes) {
 int main(int argc, char** argv) {
     readLocalZoneOnce(); // as the program does
     QCoreApplication app(argc, argv);
-    int rounds = defaultRounds, idleSeconds = 0;
+    int rounds = defaultRounds, idleSeconds = 0, peerRecords = -1;
     QString baseline;
     QStringList wanted{QStringLiteral("empty"), QStringLiteral("five-year"), QStringLiteral("50k")};
     const QStringList args = app.arguments();
@@ -273,10 +305,12 @@ int main(int argc, char** argv) {
             wanted = args[++i].split(QLatin1Char(','));
         } else if (args[i] == QLatin1String("--baseline") && i + 1 < args.size()) {
             baseline = args[++i];
+        } else if (args[i] == QLatin1String("--sync-peer") && i + 1 < args.size()) {
+            peerRecords = std::max(0, args[++i].toInt());
         } else {
             std::fprintf(stderr, "usage: start_bench [--rounds N] [--idle [SECONDS]] "
                                  "[--stores empty,five-year,50k,title-5mb] "
-                                 "[--baseline PROGRAM]\n");
+                                 "[--baseline PROGRAM] [--sync-peer RECORDS]\n");
             return 2;
         }
     }
@@ -302,6 +336,8 @@ int main(int argc, char** argv) {
             fail(QStringLiteral("unknown store %1").arg(name));
     }
 
+    const QString sync = peerRecords >= 0 ? peerSyncFolder(folder.path(), peerRecords) : QString();
+
     XServer x;
     std::printf("start_bench: %d rounds; private Xvfb %s (%s); today %s\n", rounds,
                 x.display().constData(), screenGeometry,
@@ -318,12 +354,13 @@ int main(int argc, char** argv) {
             const int idle = round == 0 ? idleSeconds : 0;
             const QString bareStore = baseline.isEmpty() ? QString() : store.path;
             // Alternate which goes first, so neither always runs on a warmer machine.
+            const QString bareSync = baseline.isEmpty() ? QString() : sync;
             if (round % 2 == 0) {
-                bareRuns[store.name].push_back(launch(x, bare, bareStore, idle));
-                quilletRuns[store.name].push_back(launch(x, quillet, store.path, idle));
+                bareRuns[store.name].push_back(launch(x, bare, bareStore, idle, bareSync));
+                quilletRuns[store.name].push_back(launch(x, quillet, store.path, idle, sync));
             } else {
-                quilletRuns[store.name].push_back(launch(x, quillet, store.path, idle));
-                bareRuns[store.name].push_back(launch(x, bare, bareStore, idle));
+                quilletRuns[store.name].push_back(launch(x, quillet, store.path, idle, sync));
+                bareRuns[store.name].push_back(launch(x, bare, bareStore, idle, bareSync));
             }
         }
         std::fprintf(stderr, "round %d/%d done\n", round + 1, rounds);

@@ -192,9 +192,14 @@ void MirrorSender::noteWritten(const QString& name) {
         if (entry.name == name) known_[name] = {entry.size, entry.modified};
 }
 
+bool MirrorSender::canWrite() const {
+    // Without the sync folder everything waits; so it does while this device's folder there is
+    // a link, which is never written through (the mirror's status says why).
+    return QFileInfo(QFileInfo(folder_).absolutePath()).isDir() && !QFileInfo(folder_).isSymLink();
+}
+
 void MirrorSender::doSend(Database& db) {
-    // The window's thread alone makes a missing sync folder; without it, everything waits.
-    if (!QFileInfo(QFileInfo(folder_).absolutePath()).isDir()) return;
+    if (!canWrite()) return;
     qint64 waiting = 0;
     {
         ReadTransaction read(db);
@@ -232,12 +237,11 @@ void MirrorSender::doSend(Database& db) {
 }
 
 void MirrorSender::doCheck(Database& db) {
-    if (!QFileInfo(QFileInfo(folder_).absolutePath()).isDir()) return;
+    if (!canWrite()) return;
     QString error;
     const mirror_folder::Folder own = mirror_folder::openDeviceFolder(folder_, false, &error);
-    // Made by the next file written; in the place of one, a link is never looked into.
-    if (!own.isOpen() && (QFileInfo(folder_).isSymLink() || QFileInfo::exists(folder_)))
-        throw StoreError(error);
+    // Made by the next file written; something else in its place is never looked into.
+    if (!own.isOpen() && QFileInfo::exists(folder_)) throw StoreError(error);
     if (known_.empty()) mirror_folder::removeLeftovers(own);
     QString setAsideAs;
     qint64 highest = 0; // the highest seq that a whole file covers

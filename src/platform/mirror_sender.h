@@ -79,6 +79,9 @@ private:
         bool any() const { return compareAll || compareRecent || send || check; }
     };
     void run();
+    // Whether this device's folder can be written: the sync folder is there, and the device's
+    // folder in it is none or a folder (not a link).
+    bool canWrite() const;
     void doCompare(Database& db, bool everything);
     void doSend(Database& db);
     void doCheck(Database& db);

@@ -5,6 +5,7 @@
 #include "platform/cloud_mirror.h"
 #include "platform/day_watcher.h"
 #include "platform/desktop_notification_center.h"
+#include "platform/mirror_folder.h"
 #include "platform/reminder_autostart.h"
 #include "platform/window_activation.h"
 #include "presentation/day_jobs.h"
@@ -21,6 +22,7 @@
 #include "shell/window_placement.h"
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <cstdio>
 #include <cstdlib>
@@ -186,7 +188,12 @@ void QuilletApp::watchMirror() {
     });
     connect(mirror, &CloudMirror::damagedFileSkipped, this,
             [this](const QString& path, const QString& problem) {
-                skippedFiles_ << QDir::toNativeSeparators(path) + QStringLiteral(": ") + problem;
+                // The file and the start of the other computer's id: the whole path is long.
+                const QFileInfo file(path);
+                const QString computer =
+                    mirror_folder::deviceOfFolder(file.dir().dirName()).value_or(QString());
+                skippedFiles_
+                    << tr("%1 of computer %2…: %3").arg(file.fileName(), computer.left(8), problem);
                 // Files refused together are told together.
                 QMetaObject::invokeMethod(
                     this, [this] { tellSkippedFiles(); }, Qt::QueuedConnection);
@@ -202,8 +209,11 @@ void QuilletApp::tellSkippedFiles() {
                   files.size() == 1 ? tr("Sync skipped a damaged file from another computer.")
                                     : tr("Sync skipped %n damaged files from other computers.",
                                          nullptr, int(files.size())),
-                  tr("Nothing on this computer was changed by it; the rest syncs as before.\n\n%1")
-                      .arg(files.join(QLatin1Char('\n'))));
+                  (files.size() == 1
+                       ? tr("Nothing on this computer was changed by it; the rest syncs as before.")
+                       : tr("Nothing on this computer was changed by them; the rest syncs as "
+                            "before.")) +
+                      QStringLiteral("\n\n") + files.join(QLatin1Char('\n')));
     alert->setObjectName(QStringLiteral("syncSkippedAlert"));
     alert->open();
 }
