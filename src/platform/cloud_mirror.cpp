@@ -9,6 +9,7 @@
 #include "platform/mirror_sender.h"
 #include "platform/mirror_version.h"
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,6 +17,7 @@
 #include <QLoggingCategory>
 #include <algorithm>
 #include <optional>
+#include <unistd.h>
 
 namespace quillet {
 
@@ -34,6 +36,21 @@ private:
 };
 
 const QString legacyKey = QStringLiteral("legacyMirror");
+
+// What keeps the sync folder `folder` from carrying sync, with `own` this device's folder in
+// it. Looks only: nothing is made.
+CloudMirror::Obstacle folderObstacle(const QString& folder, const QString& own) {
+    using Obstacle = CloudMirror::Obstacle;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) return Obstacle::missing;
+    // access() tells permissions, access lists and read-only file systems alike.
+    const QByteArray path = QFile::encodeName(folder);
+    if (::access(path.constData(), R_OK | X_OK) != 0) return Obstacle::unreadable;
+    if (::access(path.constData(), W_OK) != 0) return Obstacle::unwritable;
+    const QByteArray ownPath = QFile::encodeName(own);
+    if (::access(ownPath.constData(), F_OK) == 0 && ::access(ownPath.constData(), W_OK | X_OK) != 0)
+        return Obstacle::unwritable;
+    return Obstacle::none;
+}
 
 } // namespace
 
@@ -78,24 +95,27 @@ CloudMirror::CloudMirror(ModelContext& context, Database& db, const QString& sto
 
     context_.setSharedNames([this](const Record& record) { return nameOf(record); });
     connect(&context_, &ModelContext::saved, this, &CloudMirror::handleSaved);
-    // Files arrive in bursts; one look after them is enough.
+    connect(&context_, &ModelContext::changed, this, &CloudMirror::storeChanged);
+    // Files arrive in bursts; one look after the first notice takes in the burst.
     soon_.setSingleShot(true);
     soon_.setInterval(30);
     connect(&soon_, &QTimer::timeout, this, &CloudMirror::look);
-    connect(&watcher_, &QFileSystemWatcher::directoryChanged, &soon_, qOverload<>(&QTimer::start));
-    // Watches can miss changes (a synced or network folder): look anyway.
+    connect(&folderWatch_, &FolderWatch::changed, this, [this] {
+        if (!soon_.isActive()) soon_.start();
+    });
     connect(&poll_, &QTimer::timeout, this, &CloudMirror::look);
-    poll_.start(1000);
 
     // What other devices sent is taken in on the receiver's thread, and what this store changed
     // without the mirror (every record, the first time) is found and sent on the sender's
     // thread, both while the window shows. A version taken in meanwhile never hides a later
     // local change (see applyVersion).
     sender_->compare(true);
+    sinceScan_.start();
     localVersion_ = dataVersion(db_);
     syncNow();
     sender_->checkOwn(); // after what an earlier build's mirror held is in
     watch();
+    started_ = true;
 }
 
 CloudMirror::~CloudMirror() {
@@ -148,48 +168,89 @@ QString CloudMirror::nameOf(const Record& record) const {
     }
 }
 
-void CloudMirror::watch() {
-    if (!QFileInfo(folder_).isDir()) return;
-    QStringList wanted{folder_};
-    for (const mirror_folder::DeviceFolder& peer : mirror_folder::listDevices(folder_, device_))
-        wanted << peer.path;
-    const QStringList watched = watcher_.directories();
-    for (const QString& path : wanted)
-        if (!watched.contains(path)) watcher_.addPath(path);
+void CloudMirror::setNotificationTrust(std::function<bool(const QString&)> hears) {
+    hears_ = std::move(hears);
+    if (importer_) watch();
 }
 
-void CloudMirror::noteStatus(bool online, const QString& problem) {
-    const Status next = online ? Status::Online : Status::Offline;
+bool CloudMirror::looksEverySecond() const {
+    return poll_.isActive() && poll_.interval() == unheardLookMs;
+}
+
+void CloudMirror::watch() {
+    // The sync folder and every device's folder in it (this one's too: its files removed or
+    // damaged by someone else); where the folder is a link or missing, its entry in the folder
+    // above (a link changed, the folder made again). Device folders that appear are heard in
+    // the sync folder, and watched at the look that follows, before their files are listed.
+    const QFileInfo info(folder_);
+    const bool there = info.isDir();
+    heard_ = !folder_.isEmpty() && hears_(there ? folder_ : info.absolutePath());
+    std::vector<FolderWatch::Folder> folders;
+    if (heard_) {
+        if (there) {
+            folders.push_back({folder_, {}});
+            for (const mirror_folder::DeviceFolder& device :
+                 mirror_folder::listDevices(folder_, QString()))
+                folders.push_back({device.path, {}});
+        }
+        if (!there || info.isSymLink()) folders.push_back({info.absolutePath(), info.fileName()});
+    }
+    // A folder that can't be watched (the system's limit reached) is looked at instead.
+    if (!folderWatch_.watch(folders) && there) heard_ = false;
+    schedule();
+}
+
+void CloudMirror::schedule() {
+    const int interval = status_ != Status::Online ? outOfReachLookMs
+                         : heard_                  ? checkUpMs
+                                                   : unheardLookMs;
+    if (!poll_.isActive() || poll_.interval() != interval) poll_.start(interval);
+}
+
+void CloudMirror::noteStatus(Obstacle obstacle) {
+    const Status next = obstacle == Obstacle::none ? Status::Online : Status::Offline;
+    QString problem;
+    const QString shown = QDir::toNativeSeparators(folder_);
+    switch (obstacle) {
+    case Obstacle::none:
+        break;
+    case Obstacle::missing:
+        problem = QStringLiteral("The sync folder %1 isn't there.").arg(shown);
+        break;
+    case Obstacle::unreadable:
+        problem = QStringLiteral("The sync folder %1 can't be read.").arg(shown);
+        break;
+    case Obstacle::unwritable:
+        problem = QStringLiteral("The sync folder %1 can't be written to.").arg(shown);
+        break;
+    case Obstacle::ownFolderNotOwn:
+        problem = ownFolderProblem();
+        break;
+    }
     // Said when it starts, and again at the attempts after each interval while it lasts, so a
     // user who looks later still finds why nothing syncs.
-    if (!online && (next != status_ || problem != problem_ || !problemLogged_.isValid() ||
-                    problemLogged_.hasExpired(problemLogInterval_))) {
+    if (next == Status::Offline &&
+        (next != status_ || problem != problem_ || !problemLogged_.isValid() ||
+         problemLogged_.hasExpired(problemLogInterval_))) {
         qCWarning(mirrorLog, "Mirror: changes wait until it can be used: %s", qPrintable(problem));
         problemLogged_.start();
     }
+    const bool moved = next != status_ || obstacle != obstacle_;
     status_ = next;
-    problem_ = online ? QString() : problem;
+    obstacle_ = obstacle;
+    problem_ = problem;
+    if (!moved) return;
+    if (next == Status::Online && started_) soon_.start(); // back: watched and looked at once
+    schedule();
+    emit statusChanged();
 }
 
 bool CloudMirror::reachFolder() {
-    if (folder_.isEmpty()) {
-        noteStatus(false, QStringLiteral("No mirror folder is set."));
-        return false;
-    }
-    // A folder that is a dangling link (a synced directory that is not mounted) is not
-    // created; the mirror is then out of reach until it comes back.
-    const QFileInfo info(folder_);
-    const bool there = info.isDir() || (!info.isSymLink() && QDir().mkpath(folder_));
-    if (!there || !QDir(folder_).isReadable()) {
-        noteStatus(false, QStringLiteral("Can't reach the mirror folder %1.").arg(folder_));
-        return false;
-    }
-    if (const QString own = ownFolderProblem(); !own.isEmpty()) {
-        noteStatus(false, own);
-        return false;
-    }
-    noteStatus(true, {});
-    return true;
+    Obstacle obstacle = folderObstacle(folder_, deviceFolder());
+    if (obstacle == Obstacle::none && !ownFolderProblem().isEmpty())
+        obstacle = Obstacle::ownFolderNotOwn;
+    noteStatus(obstacle);
+    return status_ == Status::Online;
 }
 
 QString CloudMirror::ownFolderProblem() const {
@@ -229,8 +290,19 @@ void CloudMirror::recovered() {
 void CloudMirror::look() {
     if (!importer_ || busy_) return;
     watch();
-    ++looksSinceScan_;
     syncNow();
+}
+
+void CloudMirror::storeChanged() {
+    if (!importer_ || busy_) return;
+    try {
+        const qint64 version = dataVersion(db_);
+        if (version == localVersion_) return; // this window's own edits: sent once saved
+        localVersion_ = version;
+        sender_->compare(false);
+    } catch (const StoreError& error) {
+        qCWarning(mirrorLog, "Mirror: %s", error.what());
+    }
 }
 
 void CloudMirror::syncNow() {
@@ -248,10 +320,10 @@ void CloudMirror::syncNow() {
             // look runs moves the count past it and is compared for at the next look, instead
             // of being taken for our own commit.
             const qint64 versionAtLook = dataVersion(db_);
-            if (looksSinceScan_ >= scanEvery) {
+            if (sinceScan_.hasExpired(scanEveryMs)) {
                 sender_->compare(true);
                 sender_->checkOwn();
-                looksSinceScan_ = 0;
+                sinceScan_.start();
             } else if (versionAtLook != localVersion_) {
                 sender_->compare(false);
             }
@@ -267,8 +339,9 @@ void CloudMirror::syncNow() {
                       error.what());
         }
         try {
-            if (online && sender_->idle()) {
-                // Its own files changed by someone else, or gone: the sender looks at them.
+            if (online) {
+                // Its own files changed by someone else, or gone: the sender looks at them
+                // (after what it is doing, if anything: asking twice asks once).
                 sender_->checkOwn();
                 if (Ledger(db_).anyPending()) sender_->send();
             }
@@ -353,8 +426,17 @@ void CloudMirror::takeInReceived() {
     // records it holds, and compares every record beyond that: half of that leaves room for
     // what else is written meanwhile. A thousand rows merge well within a frame.
     const size_t allowed = std::clamp<size_t>(records / 32, 64, 1000);
-    if (receiver_->refreshed(seen, allowed))
+    if (receiver_->refreshed(seen, allowed)) {
         QMetaObject::invokeMethod(this, &CloudMirror::takeInReceived, Qt::QueuedConnection);
+        return;
+    }
+    // What taking in marked to pass on (deletions an earlier build's file held) goes out now,
+    // not at the next look.
+    try {
+        if (status_ == Status::Online && Ledger(db_).anyPending()) sender_->send();
+    } catch (const StoreError& error) {
+        qCWarning(mirrorLog, "Mirror: %s", error.what());
+    }
 }
 
 void CloudMirror::handleSaved(const SaveSummary& summary) {

@@ -111,10 +111,7 @@ void MirrorSender::ask(const std::function<void(Work&)>& add) {
 }
 
 void MirrorSender::compare(bool everything) {
-    ask([everything](Work& work) {
-        (everything ? work.compareAll : work.compareRecent) = true;
-        work.send = true;
-    });
+    ask([everything](Work& work) { (everything ? work.compareAll : work.compareRecent) = true; });
 }
 
 void MirrorSender::send() {
@@ -139,25 +136,33 @@ void MirrorSender::run() {
             busy_ = false;
             wake_.wait(lock, [this] { return stop_ || work_.any(); });
             if (stop_) return;
-            const qint64 gap =
-                work_.send && lastFile_.isValid() ? fileGapMs_ - lastFile_.elapsed() : 0;
-            if (gap > 0) {
-                wake_.wait_for(lock, std::chrono::milliseconds(gap), [this] { return stop_; });
-                if (stop_) return;
-            }
             work = std::move(work_);
             work_ = Work{};
             busy_ = true;
         }
         try {
             if (!db) db = std::make_unique<Database>(storePath_, Database::Mode::ReadWrite);
-            if (work.compareAll || work.compareRecent) doCompare(*db, work.compareAll);
+            const bool compared = work.compareAll || work.compareRecent;
+            if (compared) doCompare(*db, work.compareAll);
             if (work.check) doCheck(*db);
-            if (work.send) doSend(*db);
+            // With nothing waiting, nothing is sent, and nothing waits for the gap.
+            if ((work.send || compared) && anyWaiting(*db) && waitForGap()) doSend(*db);
         } catch (const StoreError& error) {
             qCWarning(mirrorLog, "Mirror: sending changes failed; they wait: %s", error.what());
         }
     }
+}
+
+bool MirrorSender::waitForGap() {
+    std::unique_lock lock(mutex_);
+    const qint64 gap = lastFile_.isValid() ? fileGapMs_ - lastFile_.elapsed() : 0;
+    if (gap > 0) wake_.wait_for(lock, std::chrono::milliseconds(gap), [this] { return stop_; });
+    return !stop_;
+}
+
+bool MirrorSender::anyWaiting(Database& db) {
+    ReadTransaction read(db);
+    return Ledger(db).anyPending();
 }
 
 void MirrorSender::doCompare(Database& db, bool everything) {
@@ -193,8 +198,9 @@ void MirrorSender::noteWritten(const QString& name) {
 }
 
 bool MirrorSender::canWrite() const {
-    // Without the sync folder everything waits; so it does while this device's folder there is
-    // a link, which is never written through (the mirror's status says why).
+    // Without the sync folder everything waits (it is never made here); so it does while this
+    // device's folder there is a link, which is never written through (the mirror's status says
+    // why).
     return QFileInfo(QFileInfo(folder_).absolutePath()).isDir() && !QFileInfo(folder_).isSymLink();
 }
 

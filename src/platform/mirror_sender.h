@@ -51,7 +51,7 @@ public:
     MirrorSender& operator=(const MirrorSender&) = delete;
 
     // Compares every row with the ledger (`everything`), or only those the store recorded as
-    // changed lately, then sends.
+    // changed lately, then sends what waits.
     void compare(bool everything);
     // Sends what waits.
     void send();
@@ -83,6 +83,10 @@ private:
     // folder in it is none or a folder (not a link).
     bool canWrite() const;
     void doCompare(Database& db, bool everything);
+    // Whether any version waits to be sent.
+    static bool anyWaiting(Database& db);
+    // Waits until the least gap since the last file has passed; false when stopping.
+    bool waitForGap();
     void doSend(Database& db);
     void doCheck(Database& db);
     // Writes everything the ledger knows as one snapshot, under a new seq when `fresh` (so

@@ -1,5 +1,7 @@
 #include "platform/sync_folder.h"
 #include "build_settings.h"
+#include "model/settings.h"
+#include "platform/mirror_folder.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -7,9 +9,38 @@
 
 namespace quillet {
 
+namespace {
+
+QString dataFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+}
+
+// Whether the default folder of earlier builds holds sync that is going on.
+bool inUse(const QString& folder) {
+    const QFileInfo info(folder);
+    if (info.isSymLink()) return true;
+    if (!info.isDir()) return false;
+    const QDir dir(folder);
+    if (QFileInfo(dir.filePath(QLatin1String(mirror_folder::legacyFileName))).isFile()) return true;
+    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (mirror_folder::deviceOfFolder(name)) return true;
+    return false;
+}
+
+} // namespace
+
 QString defaultSyncFolder() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           QLatin1Char('/') + QLatin1String(build::cloudContainerId);
+    const QString earlier =
+        dataFolder() + QLatin1Char('/') + QLatin1String(build::cloudContainerId);
+    if (inUse(earlier)) return earlier;
+    return dataFolder() + QStringLiteral("/Quillet/Sync");
+}
+
+void makeDefaultSyncFolder() {
+    if (!Settings::shared().syncFolder().isEmpty()) return;
+    const QString folder = defaultSyncFolder();
+    // A link that points nowhere stays as it is: its drive comes back.
+    if (!QFileInfo(folder).isSymLink()) QDir().mkpath(folder);
 }
 
 QString syncFolderProblem(const QString& folder) {

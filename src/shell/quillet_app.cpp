@@ -17,6 +17,7 @@
 #include "shell/root_view.h"
 #include "shell/settings_window.h"
 #include "shell/show_on_screen.h"
+#include "shell/sync_wait_notice.h"
 #include "shell/update_alerts.h"
 #include "shell/window_phases.h"
 #include "shell/window_placement.h"
@@ -64,7 +65,8 @@ QuilletApp::QuilletApp(StorePreload* preload)
       notifications_(
           std::make_unique<DesktopNotificationCenter>(DesktopNotificationCenter::defaultFile())),
       dayWatcher_(new DayWatcher({}, true, this)),
-      reminderHelper_(new ReminderAutostart(ReminderAutostart::helperBesideProgram(), this)) {
+      reminderHelper_(new ReminderAutostart(ReminderAutostart::helperBesideProgram(), this)),
+      syncNotice_(new SyncWaitNotice(this)) {
     Settings& settings = Settings::shared();
     sync_ = settings.iCloudSync();
     container_ = openContainer(sync_, preload);
@@ -138,6 +140,7 @@ QuilletApp::~QuilletApp() {
 MainWindow* QuilletApp::showMainWindow() {
     if (!mainWindow_) {
         mainWindow_ = new MainWindow(container_->mainContext());
+        syncNotice_->setBar(mainWindow_->rootView()->notices());
         // One main window: closing it ends the program (which saves on the way out).
         mainWindow_->setAttribute(Qt::WA_DeleteOnClose);
         connect(mainWindow_, &QObject::destroyed, qApp, &QCoreApplication::quit);
@@ -181,6 +184,7 @@ void QuilletApp::tellRestoreRefusal() {
 
 void QuilletApp::watchMirror() {
     CloudMirror* mirror = mirrorOf(*container_);
+    syncNotice_->setMirror(mirror);
     if (!mirror) return;
     connect(mirror, &CloudMirror::recoveredFromDamage, this, [this] {
         ++syncRecoveries_;
@@ -250,7 +254,10 @@ void QuilletApp::startDayJobs() {
 }
 
 void QuilletApp::showSettings() {
-    if (!settingsWindow_) settingsWindow_ = new SettingsWindow;
+    if (!settingsWindow_) {
+        settingsWindow_ = new SettingsWindow;
+        syncNotice_->setSettings(settingsWindow_->view());
+    }
     // It opens over the main window; once open, it stays where the user put it.
     if (!settingsWindow_->isVisible() && mainWindow_)
         placeCentredOver(settingsWindow_, mainWindow_);

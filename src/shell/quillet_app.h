@@ -17,6 +17,7 @@ class DesktopNotificationCenter;
 class MainWindow;
 class ReminderAutostart;
 class SettingsWindow;
+class SyncWaitNotice;
 class UpdateAlerts;
 class Updates;
 class WindowActivation;
@@ -78,7 +79,8 @@ signals:
 private:
     // The main window's jobs that follow the clock, the system and its own phases.
     void startDayJobs();
-    // Tells the window when the store's mirror recovered from a damaged file.
+    // Tells the window when the store's mirror recovered from a damaged file, and while its
+    // folder can't be used.
     void watchMirror();
     void tellSyncRecovered();
     void tellSkippedFiles();
@@ -107,6 +109,7 @@ private:
     std::unique_ptr<DesktopNotificationCenter> notifications_;
     DayWatcher* dayWatcher_;
     ReminderAutostart* reminderHelper_;
+    SyncWaitNotice* syncNotice_;
     WindowActivation* activation_ = nullptr;
     QPointer<DayJobs> dayJobs_;
     int syncRecoveries_ = 0; // not yet told in the window

@@ -38,7 +38,8 @@ constexpr int pageMarginSide = 20;
 constexpr int pageMarginTop = 18;
 constexpr int sectionSpacing = 22;
 
-QString syncFooterText(bool sync) {
+QString syncFooterText(bool sync, const QString& waiting) {
+    if (sync && !waiting.isEmpty()) return waiting;
     return sync ? QStringLiteral("Your tasks are shared through this folder with your other "
                                  "computers that use it. There's no Quillet account; only those "
                                  "who can open the folder can see them.")
@@ -173,8 +174,12 @@ FormSection* SettingsView::addSection(const QString& header) {
 ToggleSwitch* SettingsView::addSwitch(FormSection* section, const QString& title,
                                       const QString& symbol, const QString& key) {
     auto* toggle = new ToggleSwitch;
-    connect(toggle, &ToggleSwitch::toggleRequested, this,
-            [key](bool on) { Settings::shared().setValue(key, on); });
+    connect(toggle, &ToggleSwitch::toggleRequested, this, [key](bool on) {
+        // Turning sync on with no folder chosen chooses the default: it is made first, so the
+        // store that opens next finds it.
+        if (on && key == SettingsKey::iCloudSync) makeDefaultSyncFolder();
+        Settings::shared().setValue(key, on);
+    });
     section->addRow(formRow(new FormLabel(title, symbol), toggle));
     return toggle;
 }
@@ -197,7 +202,7 @@ void SettingsView::refresh() {
     folderRow_->setVisible(sync);
     folderLabel_->setText(homeShortened(mirrorFolder()));
     folderLabel_->setToolTip(mirrorFolder());
-    syncSection_->setFooter(syncFooterText(sync));
+    syncSection_->setFooter(syncFooterText(sync, syncWaiting_));
     backupsSection_->setFooter(backupsFooterText(sync));
     restore_->setEnabled(!sync);
 }
@@ -274,10 +279,22 @@ void SettingsView::useSyncFolder(const QString& path) {
     Settings::shared().setSyncFolder(folder);
 }
 
+void SettingsView::setSyncWaiting(const QString& why) {
+    if (why == syncWaiting_) return;
+    syncWaiting_ = why;
+    refresh();
+}
+
 void SettingsView::showSyncFolderInFiles() {
-    // As for the backups: a folder that can't be made or opened simply doesn't open.
-    QDir().mkpath(mirrorFolder());
-    openUrl_(QUrl::fromLocalFile(mirrorFolder()));
+    // A folder that isn't there is not made here: in its place an empty one would take the
+    // files meant for a drive that isn't mounted.
+    const QString folder = mirrorFolder();
+    if (!QFileInfo(folder).isDir()) {
+        showMessage(
+            QStringLiteral("The sync folder %1 can't be found.").arg(homeShortened(folder)));
+        return;
+    }
+    openUrl_(QUrl::fromLocalFile(folder));
 }
 
 void SettingsView::chooseBackup() {

@@ -42,8 +42,11 @@ public:
     // Syncs through `path` from now on, unless it can't be created or written (which shows why
     // and changes nothing).
     void useSyncFolder(const QString& path);
-    // Creates the sync folder if needed and opens it in the file manager.
+    // Opens the sync folder in the file manager; one that isn't there shows why instead.
     void showSyncFolderInFiles();
+    // While sync waits for its folder, what the sync section's footer says in place of
+    // claiming that the tasks are being shared; empty once it works.
+    void setSyncWaiting(const QString& why);
     // Opens the file chooser for a restore.
     void chooseBackup();
     // Stages `path` as the restore for the next launch and says how that went.
@@ -107,6 +110,7 @@ private:
     FormPathLabel* folderLabel_ = nullptr;
     FormButton* chooseFolder_ = nullptr;
     FormButton* showFolder_ = nullptr;
+    QString syncWaiting_;
     FormSection* backupsSection_ = nullptr;
     FormButton* backUpNow_ = nullptr;
     FormButton* showBackups_ = nullptr;

@@ -1,5 +1,6 @@
 #include "mirror_fixture.h"
 #include "model/sqlite_handle.h"
+#include "platform/sync_folder.h"
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -298,34 +299,101 @@ private slots:
         QCOMPARE(mirrorOf(*a)->status(), CloudMirror::Status::Online);
     }
 
-    void defaultMirrorLiesInTheCloudContainerFolder() {
+    void defaultMirrorIsUsedOnceSyncIsTurnedOn() {
         QCOMPARE(mirrorFolder(),
-                 QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/" +
-                     QLatin1String(build::cloudContainerId));
+                 QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                     "/Quillet/Sync");
+        makeDefaultSyncFolder(); // turning sync on chooses it
         auto a = makeContainer(store("a"), true);
         QCOMPARE(mirrorOf(*a)->folder(), mirrorFolder());
+        QCOMPARE(mirrorOf(*a)->status(), CloudMirror::Status::Online);
         a->mainContext().insert(std::make_shared<TodoTask>(QStringLiteral("First")));
         a->mainContext().save();
         QVERIFY(doneSending(*a));
         QCOMPARE(QFileInfo(mirrorOf(*a)->deviceFolder()).absolutePath(), mirrorFolder());
         QVERIFY(!mirror_folder::listFiles(mirrorOf(*a)->deviceFolder()).empty());
+        a.reset();
+        QVERIFY(QDir(mirrorFolder()).removeRecursively());
     }
 
-    void opensWhenTheMirrorFolderDoesNotExistYet() {
-        const QString fresh = dir->filePath("not/there/yet");
-        auto a = makeContainer(store("a"), true, fresh);
-        QCOMPARE(mirrorOf(*a)->status(), CloudMirror::Status::Online);
-        QVERIFY(QFileInfo(fresh).isDir());
+    // A folder that isn't there (a drive not mounted yet) is never made: changes wait, and go
+    // out once it is there.
+    void missingFolderIsNotMadeAndSyncStartsOnceItIsThere() {
+        const QString later = dir->filePath("drive/Quillet");
+        auto a = makeContainer(store("a"), true, later);
+        QSignalSpy status(mirrorOf(*a), &CloudMirror::statusChanged);
+        QCOMPARE(mirrorOf(*a)->status(), CloudMirror::Status::Offline);
+        QCOMPARE(mirrorOf(*a)->obstacle(), CloudMirror::Obstacle::missing);
         a->mainContext().insert(std::make_shared<TodoTask>(QStringLiteral("First")));
         a->mainContext().save();
         QVERIFY(doneSending(*a));
-        auto b = makeContainer(store("b"), true, fresh);
+        mirrorOf(*a)->syncNow();
+        QVERIFY(doneSending(*a));
+        QVERIFY(!QFileInfo::exists(later));
+        QVERIFY(!QFileInfo::exists(dir->filePath("drive")));
+
+        QVERIFY(QDir().mkpath(later));
+        QVERIFY(test::waitUntil(
+            [&] { return mirrorOf(*a)->status() == CloudMirror::Status::Online; }, 15000));
+        QCOMPARE(status.count(), 1);
+        QCOMPARE(mirrorOf(*a)->obstacle(), CloudMirror::Obstacle::none);
+        QVERIFY(test::waitUntil([&] { return recordsIn(later).size() == 1; }, 15000));
+        auto b = makeContainer(store("b"), true, later);
         QVERIFY(doneTakingIn(*b));
         QCOMPARE(b->mainContext().tasks().size(), size_t(1));
     }
 
-    // Nothing on screen says why sync stopped: the log says it again while it lasts, but not
-    // at every attempt.
+    // The folder goes away under a running window (a drive unmounted, a link removed): nothing
+    // is made in its place, and once it is back what either side changed meanwhile crosses.
+    void folderGoneUnderARunningMirrorWaitsForItsReturn_data() {
+        QTest::addColumn<bool>("throughLink");
+        QTest::newRow("folder moved away") << false;
+        QTest::newRow("link removed") << true;
+    }
+    void folderGoneUnderARunningMirrorWaitsForItsReturn() {
+        QFETCH(bool, throughLink);
+        const QString drive = dir->filePath("drive/Quillet");
+        const QString away = dir->filePath("drive/Quillet-unmounted");
+        const QString path = throughLink ? dir->filePath("linked") : drive;
+        QVERIFY(QDir().mkpath(drive));
+        if (throughLink) QVERIFY(QFile::link(drive, path));
+        auto a = makeContainer(store("a"), true, path);
+        a->mainContext().setAutosaveDelay(0);
+        QCOMPARE(mirrorOf(*a)->status(), CloudMirror::Status::Online);
+
+        if (throughLink)
+            QVERIFY(QFile::remove(path));
+        else
+            QVERIFY(QDir().rename(drive, away));
+        QVERIFY(test::waitUntil(
+            [&] { return mirrorOf(*a)->obstacle() == CloudMirror::Obstacle::missing; }, 15000));
+        a->mainContext().insert(std::make_shared<TodoTask>(QStringLiteral("Made meanwhile")));
+        a->mainContext().save();
+        QVERIFY(doneSending(*a));
+        mirrorOf(*a)->syncNow();
+        QVERIFY(doneSending(*a));
+        QVERIFY(!QFileInfo::exists(path) && !QFileInfo(path).isSymLink());
+        // Another computer goes on meanwhile where the folder is now.
+        auto b = makeContainer(store("b"), true, throughLink ? drive : away);
+        b->mainContext().insert(std::make_shared<TodoTask>(QStringLiteral("From b")));
+        b->mainContext().save();
+        QVERIFY(doneSending(*b));
+        b.reset();
+        QVERIFY(!titled(a->mainContext(), "From b"));
+
+        if (throughLink)
+            QVERIFY(QFile::link(drive, path));
+        else
+            QVERIFY(QDir().rename(away, drive));
+        QVERIFY(
+            test::waitUntil([&] { return titled(a->mainContext(), "From b") != nullptr; }, 15000));
+        QCOMPARE(mirrorOf(*a)->status(), CloudMirror::Status::Online);
+        b = makeContainer(store("b"), true, drive);
+        QVERIFY(test::waitUntil(
+            [&] { return titled(b->mainContext(), "Made meanwhile") != nullptr; }, 15000));
+    }
+
+    // The log says again why sync stopped while it lasts, but not at every attempt.
     void unreachableFolderIsLoggedAgainAtMostOnceAnInterval() {
         goOffline("a");
         static QStringList logged;
@@ -416,6 +484,57 @@ private slots:
         QVERIFY(titled(c->mainContext(), "From a") && titled(c->mainContext(), "From b"));
         QCOMPARE(a->mainContext().tasks().size(), size_t(2)); // nothing doubled
         QCOMPARE(b->mainContext().tasks().size(), size_t(2));
+    }
+
+    // Another computer's file is heard as it arrives, with no look every second; one that a
+    // sync tool copies in place is heard once the tool closes it.
+    void peersFileIsHeardWithoutLookingEverySecond() {
+        auto a = open("a");
+        QVERIFY(!mirrorOf(*a)->looksEverySecond());
+        const QString elsewhere = dir->filePath("elsewhere");
+        QVERIFY(QDir().mkpath(elsewhere));
+        auto c = makeContainer(store("c"), true, elsewhere);
+        c->mainContext().insert(std::make_shared<TodoTask>(QStringLiteral("From c")));
+        c->mainContext().save();
+        QVERIFY(doneSending(*c));
+        const QString from = mirrorOf(*c)->deviceFolder();
+        const QString to = cloud() + "/" + QFileInfo(from).fileName();
+        QVERIFY(QDir().mkpath(to));
+        for (const auto& [name, contents] : filesIn(from)) {
+            QFile file(to + "/" + name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            const qsizetype half = contents.size() / 2;
+            QVERIFY(file.write(contents.left(half)) == half && file.flush());
+            QTest::qWait(100); // a look may meet the half
+            QVERIFY(file.write(contents.mid(half)) == contents.size() - half);
+        }
+        QVERIFY(
+            test::waitUntil([&] { return titled(a->mainContext(), "From c") != nullptr; }, 10000));
+        QVERIFY(!mirrorOf(*a)->looksEverySecond());
+    }
+
+    // Where notification can't hear other computers (a network file system), the folder is
+    // looked at every second instead.
+    void folderIsLookedAtEverySecondWhereNotificationDoesNotHearOthers() {
+        auto a = open("a");
+        auto b = open("b");
+        mirrorOf(*a)->setNotificationTrust([](const QString&) { return false; });
+        QVERIFY(mirrorOf(*a)->looksEverySecond());
+        b->mainContext().insert(std::make_shared<TodoTask>(QStringLiteral("From b")));
+        b->mainContext().save();
+        QVERIFY(
+            test::waitUntil([&] { return titled(a->mainContext(), "From b") != nullptr; }, 10000));
+        // Out of reach it is looked at now and then, and back at once on a change of its own.
+        goOffline("a");
+        QVERIFY(test::waitUntil(
+            [&] { return mirrorOf(*a)->status() == CloudMirror::Status::Offline; }, 15000));
+        QVERIFY(!mirrorOf(*a)->looksEverySecond());
+    }
+
+    // Only the folders that hear others' changes are trusted to: local ones are.
+    void localFolderHearsOthersAndAMissingOneDoesNot() {
+        QVERIFY(FolderWatch::hearsOthers(cloud()));
+        QVERIFY(!FolderWatch::hearsOthers(dir->filePath("not there")));
     }
 };
 

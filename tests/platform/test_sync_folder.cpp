@@ -19,14 +19,49 @@ class SyncFolderTest : public QObject {
 private slots:
     void init() { Settings::shared().remove(SettingsKey::syncFolder); }
 
-    void noChoiceKeepsTheFolderSyncHasAlwaysUsed() {
-        const QString old = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                            QLatin1Char('/') + QLatin1String(build::cloudContainerId);
-        QCOMPARE(mirrorFolder(), old);
+    // A new install syncs through a folder whose name says what it is; where the folder
+    // earlier builds used by default holds sync going on, it stays, so nobody's sync moves.
+    void defaultFolderIsTheEarlierOneOnlyWhereThatIsInUse_data() {
+        QTest::addColumn<QString>("earlierHolds"); // "", a folder, a file, or "link"
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("new install") << "" << false;
+        QTest::newRow("made but never used") << "." << false;
+        QTest::newRow("sync tool's own files only") << ".stfolder/" << false;
+        QTest::newRow("a device folder") << "quillet-3f0c5e27-a1b2-4b4c-9d0e-8f7a6b5c4d3e/" << true;
+        QTest::newRow("an earlier build's shared file") << "mirror.sqlite" << true;
+        QTest::newRow("a link to a drive not mounted") << "link" << true;
+    }
+    void defaultFolderIsTheEarlierOneOnlyWhereThatIsInUse() {
+        QFETCH(QString, earlierHolds);
+        QFETCH(bool, kept);
+        const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        const QString earlier = data + QLatin1Char('/') + QLatin1String(build::cloudContainerId);
+        const QString fresh = data + QStringLiteral("/Quillet/Sync");
+        if (earlierHolds == QLatin1String("link")) {
+            QVERIFY(QDir().mkpath(data));
+            QVERIFY(QFile::link(QStringLiteral("/media/nobody/Drive/Quillet"), earlier));
+        } else if (!earlierHolds.isEmpty()) {
+            const QString path = QDir(earlier).filePath(earlierHolds);
+            if (earlierHolds.endsWith(QLatin1Char('/')) || earlierHolds == QLatin1String("."))
+                QVERIFY(QDir().mkpath(path));
+            else
+                QVERIFY(QDir().mkpath(earlier) && QFile(path).open(QIODevice::WriteOnly));
+        }
+        QCOMPARE(defaultSyncFolder(), kept ? earlier : fresh);
+        QCOMPARE(mirrorFolder(), kept ? earlier : fresh);
+        // Turning sync on makes a new default, never the earlier one in its place.
+        makeDefaultSyncFolder();
+        QCOMPARE(QFileInfo(fresh).isDir(), !kept);
+        QCOMPARE(mirrorFolder(), kept ? earlier : fresh);
+        // A folder chosen is the folder.
         Settings::shared().setSyncFolder(QStringLiteral("/srv/sync/Quillet"));
         QCOMPARE(mirrorFolder(), QStringLiteral("/srv/sync/Quillet"));
-        Settings::shared().setSyncFolder(QString());
-        QCOMPARE(mirrorFolder(), old);
+        makeDefaultSyncFolder(); // chooses nothing then
+        QVERIFY(!QFileInfo::exists(QStringLiteral("/srv/sync/Quillet")));
+
+        QFile::remove(earlier);
+        QDir(earlier).removeRecursively();
+        QDir(data + QStringLiteral("/Quillet")).removeRecursively();
     }
 
     void folderThatCanCarrySync_data() {

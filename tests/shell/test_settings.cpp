@@ -319,9 +319,9 @@ private slots:
         QCOMPARE(view->syncFolderLabel()->text(), before);
     }
 
-    void showInFilesOpensTheSyncFolder() {
+    void showInFilesOpensTheSyncFolderAndNeverMakesIt() {
         Settings::shared().setICloudSync(true);
-        const QString folder = scratch.filePath(QStringLiteral("Not yet/Quillet"));
+        const QString folder = scratch.filePath(QStringLiteral("Drive/Quillet"));
         Settings::shared().setSyncFolder(folder);
         auto view = makeView();
         QList<QUrl> opened;
@@ -329,9 +329,36 @@ private slots:
             opened << url;
             return true;
         });
+        // Not there (a drive not mounted): said, and nothing made in its place.
         QTest::mouseClick(view->showSyncFolderButton(), Qt::LeftButton);
-        QVERIFY(QFileInfo(folder).isDir());
+        QVERIFY(!QFileInfo::exists(folder));
+        QVERIFY(opened.isEmpty());
+        QVERIFY(view->messageAlert());
+        QCOMPARE(view->messageAlert()->text(),
+                 QStringLiteral("The sync folder ") + folder + QStringLiteral(" can't be found."));
+        view->messageAlert()->close();
+
+        QVERIFY(QDir().mkpath(folder));
+        QTest::mouseClick(view->showSyncFolderButton(), Qt::LeftButton);
         QCOMPARE(opened, QList<QUrl>({QUrl::fromLocalFile(folder)}));
+    }
+
+    // Turning sync on with no folder chosen chooses the default, which is made then; one that
+    // was chosen is never made by the switch.
+    void turningSyncOnMakesTheDefaultFolderOnly() {
+        QDir(mirrorFolder()).removeRecursively(); // as on a new install
+        auto view = makeView();
+        QTest::mouseClick(view->syncSwitch(), Qt::LeftButton);
+        QVERIFY(Settings::shared().iCloudSync());
+        QVERIFY(QFileInfo(mirrorFolder()).isDir());
+        QVERIFY(QDir(mirrorFolder()).removeRecursively());
+
+        QTest::mouseClick(view->syncSwitch(), Qt::LeftButton);
+        const QString chosen = scratch.filePath(QStringLiteral("Not mounted/Quillet"));
+        Settings::shared().setSyncFolder(chosen);
+        QTest::mouseClick(view->syncSwitch(), Qt::LeftButton);
+        QVERIFY(Settings::shared().iCloudSync());
+        QVERIFY(!QFileInfo::exists(chosen));
     }
 
     void reminderTurnsOnOnlyOnceGranted_data() {

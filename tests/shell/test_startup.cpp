@@ -11,12 +11,15 @@
 #include "shell/quit_on_signals.h"
 #include "shell/root_view.h"
 #include "shell/save_failure_notice.h"
+#include "shell/settings_view.h"
 #include "shell/settings_window.h"
+#include "shell/sync_wait_notice.h"
 #include "shell/window_placement.h"
 #include "shell/window_shell.h"
 #include "test_support.h"
 #include "views/plan/review_sheet.h"
 #include <QCloseEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
@@ -308,12 +311,85 @@ private slots:
         Settings::shared().remove(SettingsKey::iCloudSync);
     }
 
+    // The sync folder goes away under the running window (a drive unmounted): the window says
+    // that changes wait for it and Settings no longer says the tasks are shared; nothing is
+    // made in its place, and once it is back both go and the changes cross.
+    void syncFolderOutOfReachIsToldInTheWindowUntilItIsBack() {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("Drive/Quillet"));
+        const QString unmounted = dir.filePath(QStringLiteral("Drive/Quillet-unmounted"));
+        QVERIFY(QDir().mkpath(folder));
+        Settings::shared().setSyncFolder(folder);
+        Settings::shared().setICloudSync(true);
+        {
+            QuilletApp app;
+            MainWindow* window = app.showMainWindow();
+            NoticeBar* bar = window->rootView()->notices();
+            app.showSettings();
+            SettingsView* settings = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* shown = qobject_cast<SettingsWindow*>(w)) settings = shown->view();
+            QVERIFY(settings);
+            const QString shared = settings->syncFooter()->text();
+            QVERIFY(shared.startsWith(QStringLiteral("Your tasks are shared")));
+            QVERIFY(bar->text(SyncWaitNotice::key).isEmpty());
+
+            QVERIFY(QDir().rename(folder, unmounted));
+            const QString waiting = QStringLiteral("Changes wait for the sync folder ") + folder +
+                                    QStringLiteral(": it can't be found.");
+            QVERIFY2(
+                test::waitUntil([&] { return bar->text(SyncWaitNotice::key) == waiting; }, 15000),
+                qPrintable(bar->text(SyncWaitNotice::key)));
+            QVERIFY(bar->isVisible());
+            QCOMPARE(settings->syncFooter()->text(),
+                     SyncWaitNotice::footer(CloudMirror::Obstacle::missing));
+            ModelContext& context = app.container().mainContext();
+            context.insert(std::make_shared<TodoTask>(QStringLiteral("Made while away")));
+            context.save();
+            QVERIFY(test::waitUntil([&] { return !mirrorOf(app.container())->isSending(); }));
+            QVERIFY(!QFileInfo::exists(folder));
+
+            // Another computer wrote meanwhile.
+            auto other =
+                makeContainer(dir.filePath(QStringLiteral("other/Fernly.store")), true, unmounted);
+            other->mainContext().insert(
+                std::make_shared<TodoTask>(QStringLiteral("From the other")));
+            other->mainContext().save();
+            QVERIFY(test::waitUntil([&] { return !mirrorOf(*other)->isSending(); }));
+            other.reset();
+
+            QVERIFY(QDir().rename(unmounted, folder));
+            QVERIFY(
+                test::waitUntil([&] { return bar->text(SyncWaitNotice::key).isEmpty(); }, 15000));
+            QCOMPARE(settings->syncFooter()->text(), shared);
+            auto titles = [&] {
+                QStringList list;
+                for (const TaskPtr& task : window->rootView()->shell()->state().tasks)
+                    list << task->title();
+                return list;
+            };
+            QVERIFY(test::waitUntil([&] { return titles().contains("From the other"); }, 15000));
+            auto later =
+                makeContainer(dir.filePath(QStringLiteral("other/Fernly.store")), true, folder);
+            QVERIFY(test::waitUntil(
+                [&] {
+                    for (const TaskPtr& task : later->mainContext().tasks())
+                        if (task->title() == QLatin1String("Made while away")) return true;
+                    return false;
+                },
+                15000));
+        }
+        Settings::shared().remove(SettingsKey::syncFolder);
+        Settings::shared().remove(SettingsKey::iCloudSync);
+    }
+
     // Another folder while syncing: saved, re-attached there at once, and the first look takes
     // in what the new folder already held while sending everything of this store into it.
     void choosingAnotherSyncFolderReattachesTheStoreLive() {
         QTemporaryDir dir;
         const QString first = dir.filePath(QStringLiteral("first"));
         const QString second = dir.filePath(QStringLiteral("second"));
+        QVERIFY(QDir().mkpath(first) && QDir().mkpath(second)); // as choosing them does
         // Another computer has been syncing through the second folder.
         auto other =
             makeContainer(dir.filePath(QStringLiteral("other/Fernly.store")), true, second);
