@@ -12,6 +12,7 @@
 #include "model/calendar.h"
 #include "model/planning.h"
 #include "model/settings.h"
+#include "model/toggle_intents.h"
 #include "model/week_rules.h"
 #include "store_fixture.h"
 #include "test_support.h"
@@ -93,6 +94,37 @@ int pixelsNear(const QImage& image, const QColor& colour) {
                  qAbs(c.green() - colour.green()) < 24 && qAbs(c.blue() - colour.blue()) < 24;
         }
     return n;
+}
+
+// The column's cards all made (a long column makes them as they come into view), then its list
+// scrolled to `place`, or to its end when `place` is past it.
+void scrollCards(DayColumn* column, int place) {
+    QScrollBar* bar = cardsBar(column);
+    for (int i = 0; i < 20 && bar->value() < bar->maximum(); ++i) {
+        bar->setValue(bar->maximum());
+        QCoreApplication::sendPostedEvents(); // the next cards laid out
+    }
+    bar->setValue(place);
+}
+
+// Lets a replaced column lay out what it has left and go.
+void settle() {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+// The card of `column` whose middle is nearest the middle of the column's list as shown.
+TaskCard* cardInView(DayColumn* column) {
+    QWidget* viewport = column->findChild<QScrollArea*>()->viewport();
+    const int middle = viewport->height() / 2;
+    TaskCard* nearest = nullptr;
+    int distance = INT_MAX;
+    for (TaskCard* card : column->cards()) {
+        const int y = card->mapTo(viewport, card->rect().center()).y();
+        if (qAbs(y - middle) < distance) distance = qAbs(y - middle), nearest = card;
+    }
+    return nearest;
 }
 } // namespace
 
@@ -773,6 +805,144 @@ private slots:
         QVERIFY(!card->isHovering());
         QApplication::sendEvent(card, &enter); // the pointer comes back over it
         QVERIFY(card->isHovering());
+    }
+
+    // Each way a column's cards change makes the column again; it keeps its place in its list,
+    // also past the cards a long column makes at first.
+    void aColumnKeepsItsScrollPlaceWhenItsCardsChange_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("index");
+        for (const char* change : {"check", "uncheck", "drag out", "drop in", "quick-add", "edit",
+                                   "another connection toggles"})
+            QTest::newRow(change) << QString::fromLatin1(change) << 3;
+        QTest::newRow("quick-add into Unplanned") << QStringLiteral("quick-add") << 0;
+    }
+    void aColumnKeepsItsScrollPlaceWhenItsCardsChange() {
+        QFETCH(QString, change);
+        QFETCH(int, index);
+        const QDateTime wednesday = day("2026-03-04");
+        const std::optional<QDateTime> on =
+            index == 0 ? std::nullopt : std::optional<QDateTime>(wednesday);
+        for (int i = 0; i < 80; ++i)
+            add(QStringLiteral("Task %1").arg(i, 2, 10, QLatin1Char('0')), 5, on);
+        auto elsewhere = add("Thursday", 5, day("2026-03-05"));
+        WeekView view;
+        QVERIFY(showBoard(view, wednesday));
+        DayColumn* column = view.columns()[size_t(index)];
+        scrollCards(column, 3 * cardsBar(column)->maximum() / 4);
+        const int place = cardsBar(column)->value();
+        QVERIFY(place > 0);
+        TaskCard* card = cardInView(column);
+        const TaskPtr task = card->task();
+
+        if (change == "check") {
+            card->checkTapped();
+        } else if (change == "uncheck") {
+            task->toggle(wednesday);
+            view.setState(state(wednesday), context());
+            column = view.columns()[size_t(index)];
+            settle();
+            QCOMPARE(cardsBar(column)->value(), place);
+            cardOf(view, task)->checkTapped();
+        } else if (change == "drag out") {
+            QVERIFY(view.columns()[5]->acceptDrop({dragText(*task)}));
+        } else if (change == "drop in") {
+            QVERIFY(column->acceptDrop({dragText(*elsewhere)}));
+        } else if (change == "quick-add") {
+            add("New", 9, on); // at the top of the column, above the cards in view
+        } else if (change == "edit") {
+            task->setPriority(1);
+        } else {
+            context().save();
+            ToggleTaskIntent toggle;
+            toggle.taskID.value = task->id().toString(QUuid::WithoutBraces);
+            toggle.perform(store.path(), wednesday.addSecs(3600));
+            // The store's watch brings the other connection's commit in.
+            QVERIFY(test::waitUntil([&] { return task->isDone(); }));
+        }
+        view.setState(state(wednesday), context());
+        DayColumn* now = view.columns()[size_t(index)];
+        QVERIFY(now != column); // made again
+        QCOMPARE(cardsBar(now)->value(), place);
+        settle();
+        QCOMPARE(cardsBar(now)->value(), place);
+    }
+
+    void aShrunkColumnStaysAsNearItsPlaceAsItCanUntilScrolled() {
+        const QDateTime wednesday = day("2026-03-04");
+        TaskList tasks;
+        for (int i = 0; i < 30; ++i)
+            tasks.push_back(add(QStringLiteral("Task %1").arg(i), 5, wednesday));
+        WeekView view;
+        QVERIFY(showBoard(view, wednesday));
+        QScrollBar* bar = cardsBar(view.columns()[3]);
+        scrollCards(view.columns()[3], 1 << 20);
+        const int end = bar->value();
+        QVERIFY(end > 0 && end == bar->maximum());
+
+        // Ten cards go: the column shows its new end.
+        for (int i = 0; i < 10; ++i)
+            tasks[size_t(i)]->move(day("2026-03-06"), wednesday);
+        view.setState(state(wednesday), context());
+        settle();
+        bar = cardsBar(view.columns()[3]);
+        QVERIFY(bar->maximum() < end);
+        QCOMPARE(bar->value(), bar->maximum());
+        // Five come back before the user scrolls: on towards the place it had.
+        for (int i = 0; i < 5; ++i)
+            tasks[size_t(i)]->move(wednesday, wednesday);
+        view.setState(state(wednesday), context());
+        settle();
+        bar = cardsBar(view.columns()[3]);
+        QCOMPARE(bar->value(), bar->maximum());
+        // Once the user has scrolled, the column keeps that place.
+        turnWheel(view.columns()[3]->cards().back(), QPoint(0, 120));
+        const int scrolled = bar->value();
+        QVERIFY(scrolled < bar->maximum());
+        for (int i = 5; i < 10; ++i)
+            tasks[size_t(i)]->move(wednesday, wednesday);
+        view.setState(state(wednesday), context());
+        settle();
+        QCOMPARE(cardsBar(view.columns()[3])->value(), scrolled);
+    }
+
+    void cardsFlyBetweenTheirPlacesInAScrolledColumn() {
+        const QDateTime wednesday = day("2026-03-04");
+        for (int i = 0; i < 40; ++i) // ten priorities, four cards each
+            add(QStringLiteral("Task %1").arg(i), 10 - i / 4, wednesday);
+        WeekView view;
+        QVERIFY(showBoard(view, wednesday));
+        DayColumn* column = view.columns()[3];
+        scrollCards(column, cardsBar(column)->maximum() / 2);
+        const int place = cardsBar(column)->value();
+        QWidget* board = view.board()->widget();
+        const auto placeOf = [&](TaskCard* card) {
+            return QRectF(card->mapTo(board, QPoint()), card->size());
+        };
+        // The last card of its priority, in view, goes one priority up: three places up, after
+        // the cards listed before it, still in view.
+        const auto cards = column->cards();
+        size_t at =
+            size_t(std::find(cards.begin(), cards.end(), cardInView(column)) - cards.begin());
+        at += 3 - at % 4;
+        const TaskPtr task = cards[at]->task();
+        const QRectF before = placeOf(cards[at]);
+        const QRectF target = placeOf(cards[at - 3]);
+        task->setPriority(task->priority() + 1);
+        view.setState(state(wednesday), context());
+        QCOMPARE(cardsBar(view.columns()[3])->value(), place);
+        TaskCard* moved = cardOf(view, task);
+        QCOMPARE(placeOf(moved), target); // where the board lays it out, in view
+        CardFlights* flights = view.flights();
+        QVERIFY(flights->drawnAt(task.get()));
+        QCOMPARE(*flights->drawnAt(task.get()), before); // from where it was drawn
+        flights->animation()->setCurrentTime(150);
+        const qreal t = flights->animation()->currentValue().toReal();
+        const QRectF middle = *flights->drawnAt(task.get());
+        QVERIFY(qAbs(middle.y() - (before.y() + (target.y() - before.y()) * t)) < 0.01);
+        flights->animation()->setCurrentTime(flights->animation()->duration());
+        QVERIFY(!flights->isFlying());
+        QVERIFY(moved->isVisible());
     }
 
     void droppingOnAColumnMovesTheTask() {

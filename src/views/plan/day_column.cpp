@@ -152,11 +152,19 @@ protected:
 };
 } // namespace
 
+bool sameColumnDay(const std::optional<QDateTime>& a, const std::optional<QDateTime>& b) {
+    return a.has_value() == b.has_value() && (!a || sameInstant(*a, *b));
+}
+
 DayColumn::DayColumn(std::optional<QDateTime> day, QDateTime today, const TaskList& tasks,
                      std::function<TaskList()> all, const TaskCard::Actions& actions,
                      DayColumn* earlier, QWidget* parent)
     : QWidget(parent), day_(std::move(day)), today_(std::move(today)), all_(std::move(all)),
       tasks_(tasks), drawn_(drawn(tasks)), actions_(actions),
+      keptPlace_(earlier && sameColumnDay(earlier->day_, day_)
+                     ? std::optional<int>(earlier->scrollPlace())
+                     : std::nullopt),
+      firstBatch_(keptPlace_ ? std::max(cardBatch, earlier->cards_.size()) : cardBatch),
       reusable_(earlier ? earlier->handOverCards(drawn_) : decltype(reusable_)()),
       outline_(new SpringValue(this, outlineResponse, outlineDamping, 0)) {
     setAcceptDrops(true);
@@ -172,7 +180,7 @@ DayColumn::DayColumn(std::optional<QDateTime> day, QDateTime today, const TaskLi
     stack_->setSpacing(cardSpacing);
     if (tasks.empty()) stack_->addWidget(makeEmptyBox());
     stack_->addStretch(1);
-    addCards();
+    addCards(firstBatch_);
 
     auto* scroll = new CardScroll(this);
     scroll_ = scroll;
@@ -184,11 +192,17 @@ DayColumn::DayColumn(std::optional<QDateTime> day, QDateTime today, const TaskLi
     scroll->viewport()->setAutoFillBackground(false);
     list->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
-    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (value >= scroll_->verticalScrollBar()->maximum() - moreCardsMargin) addCards();
+    QScrollBar* bar = scroll->verticalScrollBar();
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int max) {
+        if (keptPlace_) bar->setValue(std::min(*keptPlace_, max));
     });
-    connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
-        if (max <= moreCardsMargin) addCards(); // the cards made so far don't fill the column
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+        // Moved elsewhere than the kept place: the user scrolled, and the list is theirs.
+        if (keptPlace_ && value != std::min(*keptPlace_, bar->maximum())) keptPlace_.reset();
+        if (value >= bar->maximum() - moreCardsMargin) addCards(cardBatch);
+    });
+    connect(bar, &QScrollBar::rangeChanged, this, [this](int, int max) {
+        if (max <= moreCardsMargin) addCards(cardBatch); // the cards so far don't fill the column
     });
 
     // What the first batch didn't take goes with the earlier column.
@@ -208,8 +222,7 @@ std::vector<DayColumn::Drawn> DayColumn::drawn(const TaskList& tasks) {
 
 bool DayColumn::shows(const std::optional<QDateTime>& day, const QDateTime& today,
                       const TaskList& tasks) const {
-    const bool sameDay = day.has_value() == day_.has_value() && (!day || sameInstant(*day, *day_));
-    return sameDay && sameInstant(today, today_) && drawn(tasks) == drawn_;
+    return sameColumnDay(day, day_) && sameInstant(today, today_) && drawn(tasks) == drawn_;
 }
 
 std::unordered_map<const TodoTask*, TaskCard*>
@@ -230,8 +243,12 @@ DayColumn::handOverCards(const std::vector<Drawn>& now) {
     return cards;
 }
 
-void DayColumn::addCards() {
-    const size_t end = std::min(tasks_.size(), cards_.size() + cardBatch);
+int DayColumn::scrollPlace() const {
+    return keptPlace_ ? *keptPlace_ : scroll_->verticalScrollBar()->value();
+}
+
+void DayColumn::addCards(size_t batch) {
+    const size_t end = std::min(tasks_.size(), cards_.size() + batch);
     QWidget* list = stack_->parentWidget();
     for (size_t i = cards_.size(); i < end; ++i) {
         TaskCard* card = nullptr;

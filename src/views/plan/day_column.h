@@ -15,6 +15,9 @@ namespace quillet {
 class RollingLabel;
 class SpringValue;
 
+// Whether two columns are of the same day: both Unplanned (none), or the same day.
+bool sameColumnDay(const std::optional<QDateTime>& a, const std::optional<QDateTime>& b);
+
 // One column of the week board: Unplanned (no day) or a work day. Shows its header, its cards
 // or the empty box, and takes drops of task id texts.
 class DayColumn : public QWidget {
@@ -22,7 +25,8 @@ class DayColumn : public QWidget {
 public:
     // `all` gives every task, where a drop looks for the tasks it names; it is asked only then.
     // The cards of `earlier` (the column this one replaces) whose tasks are still drawn as they
-    // were move into this column rather than being made again.
+    // were move into this column rather than being made again; when it was of the same day,
+    // this column's list also keeps its place.
     DayColumn(std::optional<QDateTime> day, QDateTime today, const TaskList& tasks,
               std::function<TaskList()> all, const TaskCard::Actions& actions,
               DayColumn* earlier = nullptr, QWidget* parent = nullptr);
@@ -60,9 +64,11 @@ private:
     QWidget* makeHeader(const TaskList& tasks);
     QWidget* makeEmptyBox();
     void setTargeted(bool targeted);
-    // Adds the next cards when the column is scrolled near its end; a long column makes its
-    // cards as they come into view.
-    void addCards();
+    // Adds the next cards (at least `batch`) when the column is scrolled near its end; a long
+    // column makes its cards as they come into view.
+    void addCards(size_t batch);
+    // Where the list is scrolled to, or the place it is to keep while it is laid out.
+    int scrollPlace() const;
 
     struct Drawn {
         const TodoTask* task;
@@ -82,6 +88,11 @@ private:
     TaskList tasks_;
     std::vector<Drawn> drawn_;
     TaskCard::Actions actions_;
+    // The place in the list that the column of this day had, kept (or as near as the list
+    // reaches) until the user scrolls: the list's length settles only as it is laid out.
+    std::optional<int> keptPlace_;
+    // Cards the first batch makes: as many as the column of this day had made.
+    size_t firstBatch_;
     QVBoxLayout* stack_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     RollingLabel* count_ = nullptr;

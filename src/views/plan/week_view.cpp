@@ -159,9 +159,7 @@ void WeekView::render() {
         fresh->stackUnder(flights_);
         if (i < columns_.size()) {
             DayColumn* old = columns_[i];
-            const bool sameDay = old->day().has_value() == day.has_value() &&
-                                 (!day || sameInstant(*old->day(), *day));
-            made.emplace_back(fresh, sameDay ? old->countText() : QString());
+            made.emplace_back(fresh, sameColumnDay(old->day(), day) ? old->countText() : QString());
             delete row_->replaceWidget(old, fresh);
             old->hide();
             old->deleteLater();
