@@ -42,6 +42,8 @@ void setWaiting(TaskCard* card, bool waiting) {
         card->setSizePolicy(policy);
     }
     card->setVisible(!waiting);
+    // Its shadow reaches past it, drawn by the list under it: that is drawn again as well.
+    if (QWidget* list = card->parentWidget()) list->update(card->shadowRect());
 }
 } // namespace
 
