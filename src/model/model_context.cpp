@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <algorithm>
+#include <array>
 #include <thread>
 #include <unordered_set>
 
@@ -16,6 +17,11 @@ namespace quillet {
 namespace {
 // How long the file events of one commit are gathered before the one look they cause.
 constexpr int gatherFileEventsMs = 20;
+// A commit's file events come as its log is written; other connections see it only once the log
+// is synced and its index (a shared memory map, which makes no file event) updated. So after the
+// look that events cause, a few more follow at these pauses, each a count read when nothing
+// came: the last commit is taken in also when it showed only after its events.
+constexpr std::array<int, 3> lookAgainMs{100, 400, 1500};
 // A look reads the rows the change log names one by one while they are fewer than one in this
 // many of the records (and fewer than the floor below), and compares every row otherwise: a
 // row read by its key costs about as much as this many rows of a whole-table read.
@@ -146,6 +152,7 @@ void ModelContext::setUpTimers() {
     lookSoon_.setSingleShot(true);
     lookSoon_.setInterval(gatherFileEventsMs);
     connect(&lookSoon_, &QTimer::timeout, this, [this] {
+        if (looksAgain_ < lookAgainMs.size()) lookSoon_.start(lookAgainMs[looksAgain_++]);
         try {
             refresh();
             refreshTrace_.worked();
@@ -213,7 +220,8 @@ void ModelContext::fileChanged() {
         watcher_->removePath(folder);
     else if (!watcher_->directories().contains(folder))
         watcher_->addPath(folder);
-    lookSoon_.start();
+    looksAgain_ = 0;
+    lookSoon_.start(gatherFileEventsMs);
 }
 
 template <typename T> std::shared_ptr<T> ModelContext::recordOf(const EntityRows::Cursor& row) {

@@ -128,7 +128,8 @@ public:
     // unsaved change, however many follow. 0 or less turns autosave off.
     void setAutosaveDelay(int ms);
     // Whether other connections' commits are taken in as they land: the store file and its
-    // write-ahead log are watched, and each change is confirmed with PRAGMA data_version; no
+    // write-ahead log are watched, and each change is confirmed with PRAGMA data_version (again a
+    // few times within two seconds, for a commit that shows only after its file events); no
     // timer runs while nothing happens. On for a container's main context.
     void setWatching(bool on);
 
@@ -253,6 +254,7 @@ private:
     QTimer autosave_;
     QFileSystemWatcher* watcher_ = nullptr; // while watching
     QTimer lookSoon_;                       // gathers the file events of one commit into one look
+    size_t looksAgain_ = 0;                 // looks made since the last file event, after the first
     std::unique_ptr<History> history_;
     FailureTrace saveTrace_{"save the store"};
     FailureTrace refreshTrace_{"take in other programs' changes to the store"};
