@@ -1,6 +1,7 @@
 // The Week board through the real program in a private X server, alone and under a window
 // manager: a long column scrolled down with the mouse wheel keeps its place when quillet-action,
-// another process, toggles one of its tasks and the window takes the change in from the store.
+// another process, toggles one of its tasks and the window takes the change in from the store,
+// and when one of its cards is checked off with the pointer.
 // The screen is read through the X server itself. Skipped where Xvfb or xdotool is missing;
 // the managed row needs openbox.
 #include "model/calendar.h"
@@ -12,7 +13,9 @@
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <xcb/xcb.h>
 
 using namespace quillet;
@@ -72,12 +75,17 @@ private:
     xcb_connection_t* connection_;
 };
 
-// The rows of `a` and `b` (the same size) between which they differ: first and last, or none.
-std::optional<std::pair<int, int>> differingRows(const QImage& a, const QImage& b) {
+// The rows of `area` in which `a` and `b` (the same size) differ: first and last, or none.
+std::optional<std::pair<int, int>> differingRows(const QImage& a, const QImage& b,
+                                                 QRect area = {}) {
+    area = area.isNull() ? a.rect() : area & a.rect();
     std::optional<std::pair<int, int>> rows;
-    for (int y = 0; y < a.height(); ++y)
-        if (std::memcmp(a.constScanLine(y), b.constScanLine(y), size_t(a.bytesPerLine())) != 0)
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto* left = reinterpret_cast<const QRgb*>(a.constScanLine(y)) + area.left();
+        const auto* right = reinterpret_cast<const QRgb*>(b.constScanLine(y)) + area.left();
+        if (std::memcmp(left, right, size_t(area.width()) * sizeof(QRgb)) != 0)
             rows = {rows ? rows->first : y, y};
+    }
     return rows;
 }
 
@@ -99,12 +107,12 @@ class WeekEndToEndTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void aScrolledColumnKeepsItsPlaceWhenAnotherProcessTogglesACard_data() {
+    void aScrolledColumnKeepsItsPlaceWhenACardIsCheckedHereOrElsewhere_data() {
         QTest::addColumn<bool>("managed");
         QTest::newRow("no window manager") << false;
         QTest::newRow("openbox") << true;
     }
-    void aScrolledColumnKeepsItsPlaceWhenAnotherProcessTogglesACard() {
+    void aScrolledColumnKeepsItsPlaceWhenACardIsCheckedHereOrElsewhere() {
         QFETCH(bool, managed);
         if (!installed("Xvfb") || !installed("xdotool")) QSKIP("needs Xvfb and xdotool");
         if (managed && (!installed("openbox") || !installed("xprop"))) QSKIP("needs openbox");
@@ -210,6 +218,13 @@ private slots:
         const auto moved = differingRows(start, scrolled);
         QVERIFY2(moved && moved->second - moved->first > 200, "the wheel scrolled no column");
 
+        const auto doneInStore = [&] {
+            ModelContainer store(storePath);
+            const TaskList& tasks = store.mainContext().tasks();
+            return std::count_if(tasks.begin(), tasks.end(),
+                                 [](const TaskPtr& t) { return t->isDone(); });
+        };
+
         // The last task, below what the column shows, is checked off by another process.
         QProcess action;
         action.setProcessEnvironment(env);
@@ -228,6 +243,30 @@ private slots:
             changed->second - changed->first < 40,
             qPrintable(
                 QStringLiteral("rows %1 to %2 changed").arg(changed->first).arg(changed->second)));
+        QCOMPARE(doneInStore(), 1);
+
+        // Then a card in view is checked off with the pointer, in the window: it goes to the done
+        // cards at the end, and the cards above it stay where they are. Its check circle is the
+        // first ring below the middle, 68 px left of the column's middle (half the column, less
+        // its padding, the card's and the circle's radius).
+        const int circleX = middleX - 68;
+        int ringTop = -1;
+        for (int y = middleY + 40; y < middleY + 200 && ringTop < 0; ++y)
+            if (qGray(after.pixel(circleX, y)) < 220) ringTop = y;
+        QVERIFY2(ringTop > 0, "no check circle in view");
+        run("xdotool",
+            {"mousemove", "--sync", QString::number(circleX), QString::number(ringTop + 8)}, env);
+        const QImage pointed = screenAtRest(screen);
+        run("xdotool", {"click", "1"}, env);
+        QVERIFY(test::waitUntil([&] { return screen.grab() != pointed; }, 10000));
+        const QImage checked = screenAtRest(screen);
+        QVERIFY(test::waitUntil([&] { return doneInStore() == 2; }, 5000)); // saved on its own
+        const QRect above(middleX - 98, middleY - 150, 196, ringTop - 20 - (middleY - 150));
+        const auto shifted = differingRows(pointed, checked, above);
+        QVERIFY2(!shifted, qPrintable(QStringLiteral("rows %1 to %2 above the card changed")
+                                          .arg(shifted ? shifted->first : 0)
+                                          .arg(shifted ? shifted->second : 0)));
+        QVERIFY(differingRows(pointed, checked, QRect(middleX - 98, ringTop, 196, 200)));
     }
 };
 
