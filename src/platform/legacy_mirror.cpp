@@ -50,14 +50,32 @@ RecordVersion LegacyMirror::versionOf(const QString& name, const Record& record,
 LegacyMirror readLegacyMirror(const QString& syncFolder) {
     LegacyMirror legacy;
     legacy.path = QDir(syncFolder).filePath(QLatin1String(mirror_folder::legacyFileName));
-    if (!QFileInfo(legacy.path).isFile()) return legacy;
+    const QFileInfo info(legacy.path);
+    if (!info.exists() && !info.isSymLink()) return legacy;
+    // Read like any file of the folder: never through a link, never waiting on a pipe, and
+    // never more than a store could need; anything else is none of ours and left alone.
+    QByteArray bytes;
+    QString refusal;
+    const mirror_folder::ReadResult read =
+        mirror_folder::readPlainFile(mirror_folder::openSyncFolder(syncFolder),
+                                     QLatin1String(mirror_folder::legacyFileName), bytes, &refusal);
+    if (read == mirror_folder::ReadResult::refused) {
+        legacy.state = LegacyMirror::State::foreign;
+        legacy.problem = QStringLiteral("%1 is not read: %2.").arg(legacy.path, refusal);
+        return legacy;
+    }
     QTemporaryDir copyDir;
     const QString copy = copyDir.filePath(QStringLiteral("mirror.sqlite"));
-    if (!copyDir.isValid() || !QFile::copy(legacy.path, copy)) {
+    QFile copyFile(copy);
+    if (read != mirror_folder::ReadResult::ok || !copyDir.isValid() ||
+        !copyFile.open(QIODevice::WriteOnly) || copyFile.write(bytes) != bytes.size() ||
+        !copyFile.flush()) {
         legacy.state = LegacyMirror::State::unreadable;
         legacy.problem = QStringLiteral("Can't read %1.").arg(legacy.path);
         return legacy;
     }
+    copyFile.close();
+    bytes = QByteArray();
     std::unique_ptr<Database> db;
     try {
         db = std::make_unique<Database>(copy, Database::Mode::ReadOnly);

@@ -275,9 +275,9 @@ QByteArray encodeFile(const QString& device, const FileName& file,
     return bytes;
 }
 
-ReadResult readFile(const Folder& folder, const QString& name, const QString& device,
-                    const FileName& file, ChangeFile& out, QString* problem) {
-    out.versions.clear();
+ReadResult readPlainFile(const Folder& folder, const QString& name, QByteArray& bytes,
+                         QString* problem) {
+    bytes.clear();
     auto refuse = [&](const QString& why) {
         if (problem) *problem = why;
         return ReadResult::refused;
@@ -290,7 +290,6 @@ ReadResult readFile(const Folder& folder, const QString& name, const QString& de
         if (errno == ELOOP) return refuse(QStringLiteral("it is a link"));
         return ReadResult::unreadable;
     }
-    QByteArray bytes;
     struct stat info {};
     const bool opened = ::fstat(fd, &info) == 0;
     if (opened && !S_ISREG(info.st_mode)) {
@@ -307,6 +306,19 @@ ReadResult readFile(const Folder& folder, const QString& name, const QString& de
     if (!read) return ReadResult::unreadable;
     if (bytes.size() > maxFileBytes)
         return refuse(QStringLiteral("it is larger than any store writes"));
+    return ReadResult::ok;
+}
+
+ReadResult readFile(const Folder& folder, const QString& name, const QString& device,
+                    const FileName& file, ChangeFile& out, QString* problem) {
+    out.versions.clear();
+    auto refuse = [&](const QString& why) {
+        if (problem) *problem = why;
+        return ReadResult::refused;
+    };
+    QByteArray bytes;
+    if (const ReadResult read = readPlainFile(folder, name, bytes, problem); read != ReadResult::ok)
+        return read;
     if (!bytes.endsWith('\n')) return ReadResult::invalid;
     qsizetype at = bytes.indexOf('\n');
     if (at < 0) return ReadResult::invalid;

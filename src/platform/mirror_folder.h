@@ -118,6 +118,11 @@ struct ChangeFile {
 // never will: not a plain file (a link, a pipe, a device), larger than maxFileBytes, or written
 // by another device than the one whose folder holds it.
 enum class ReadResult { ok, unreadable, invalid, refused };
+// Reads the file `name` of `folder` whole, without following a link and without waiting on a
+// pipe: `refused` (with why in `problem`, when given) when it is no plain file or larger than
+// maxFileBytes, which is then not read; `unreadable` when it can't be opened or read.
+ReadResult readPlainFile(const Folder& folder, const QString& name, QByteArray& bytes,
+                         QString* problem = nullptr);
 // Reads and checks the change file `name` of `device`'s folder, named `file`, without following
 // a link and without waiting on a pipe; a refused one is not read. `problem`, when given, tells
 // why it was refused.

@@ -123,6 +123,54 @@ private slots:
         QCOMPARE(filesIn(outside()), outsideBefore);
     }
 
+    // An earlier build's mirror file is read like a change file: one that is no plain file, or
+    // larger than any store writes, is left where it is, unread and unchanged, and sync goes on.
+    void earlierMirrorThatIsNoPlainFileIsLeftUnread_data() {
+        QTest::addColumn<QString>("kind");
+        for (const char* kind :
+             {"link to /dev/zero", "pipe", "sparse file too large", "link to a file outside"})
+            QTest::newRow(kind) << kind;
+    }
+    void earlierMirrorThatIsNoPlainFileIsLeftUnread() {
+        QFETCH(QString, kind);
+        const QByteArray path = QFile::encodeName(legacyFile());
+        const QString elsewhere = outside() + "/mirror.sqlite";
+        if (kind == "link to /dev/zero") {
+            QVERIFY(QFile::link("/dev/zero", legacyFile()));
+        } else if (kind == "pipe") {
+            QCOMPARE(::mkfifo(path.constData(), 0644), 0);
+        } else if (kind == "sparse file too large") {
+            const int fd = ::open(path.constData(), O_WRONLY | O_CREAT, 0644);
+            QVERIFY(fd >= 0);
+            QCOMPARE(::ftruncate(fd, mirror_folder::maxFileBytes + 1), 0); // no disk used
+            ::close(fd);
+        } else {
+            QVERIFY(writeBytes(elsewhere, QByteArray(3000, 'x')));
+            QVERIFY(QFile::link(elsewhere, legacyFile()));
+        }
+        const auto outsideBefore = filesIn(outside());
+        struct stat before {};
+        QCOMPARE(::lstat(path.constData(), &before), 0);
+
+        auto a = open("a");
+        QSignalSpy recovered(mirrorOf(*a), &CloudMirror::recoveredFromDamage);
+        a->mainContext().insert(std::make_shared<TodoTask>(QStringLiteral("Mine")));
+        a->mainContext().save();
+        QVERIFY(looks(*a));
+        QCOMPARE(mirrorOf(*a)->status(), CloudMirror::Status::Online);
+        struct stat after {};
+        QCOMPARE(::lstat(path.constData(), &after), 0);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(after.st_size, before.st_size);
+        QCOMPARE(filesIn(outside()), outsideBefore);
+        QCOMPARE(recovered.count(), 0);
+
+        // Another computer still gets this one's tasks through the folder.
+        pointLink("c", cloud());
+        auto c = open("c");
+        QVERIFY(test::waitUntil([&] { return titled(c->mainContext(), "Mine") != nullptr; }));
+    }
+
     // A peer's folder that is a link leads outside the sync folder: it is no device's folder.
     void peerFolderThatIsALinkIsNotRead() {
         const QString peer = newDevice();
