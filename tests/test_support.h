@@ -3,10 +3,14 @@
 // before anything reads settings or paths.
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
+#include <sys/resource.h>
 #include <vector>
 
 namespace quillet::test {
@@ -74,6 +78,34 @@ private:
     }
     std::vector<Entry> entries_;
     QtMessageHandler previous_ = nullptr;
+};
+
+// Lowers this process's file-size limit (ulimit -f) to `bytes` while it lives: a write that
+// would make a file larger fails with EFBIG, SIGXFSZ ignored as the program ignores it.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(qint64 bytes) : signal_(std::signal(SIGXFSZ, SIG_IGN)) {
+        ::getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit lowered = previous_;
+        lowered.rlim_cur = rlim_t(bytes);
+        ::setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, signal_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+    // The size of the largest of the store's files at `path` (the store and its write-ahead
+    // log): a limit of it lets no write of the store add a page.
+    static qint64 largestStoreFile(const QString& path) {
+        return std::max(QFileInfo(path).size(), QFileInfo(path + QStringLiteral("-wal")).size());
+    }
+
+private:
+    void (*signal_)(int);
+    rlimit previous_{};
 };
 
 } // namespace quillet::test

@@ -119,10 +119,10 @@ void makeFolder(const QString& folder) {
                                 QDir::toNativeSeparators(folder) + QLatin1Char('.'));
 }
 
-// "quillet-yyyy-MM-ddTHHmmss.sqlite", in local time.
-QString backupName(const QDateTime& now) {
+// "quillet-yyyy-MM-ddTHHmmss.sqlite", in local time, with `mark` before the extension.
+QString backupName(const QDateTime& now, QLatin1String mark = {}) {
     return QStringLiteral("quillet-") +
-           now.toLocalTime().toString(QStringLiteral("yyyy-MM-dd'T'HHmmss")) +
+           now.toLocalTime().toString(QStringLiteral("yyyy-MM-dd'T'HHmmss")) + mark +
            QStringLiteral(".sqlite");
 }
 
@@ -261,7 +261,10 @@ QString Backup::makeFromRecords(ModelContext& context) {
 QString Backup::makeFromRecords(ModelContext& context, const QString& folder,
                                 const QDateTime& now) {
     makeFolder(folder);
-    const QString target = QDir(folder).filePath(backupName(now));
+    // A name of its own: a backup of the store in the same second (the day's backup as the
+    // window goes away after the final save failed) would otherwise replace the one file that
+    // holds the unsaved changes.
+    const QString target = QDir(folder).filePath(backupName(now, QLatin1String("-unsaved")));
     QTemporaryFile partial;
     makePartial(partial, folder); // an empty file is an empty database
     context.finishLoading();

@@ -47,8 +47,9 @@ struct Backup {
                         const QDateTime& now = QDateTime::currentDateTime());
 
     // Writes every record `context` holds, unsaved changes included, as a new backup in the
-    // folder (named and kept as make() does): what a store that can't be saved to keeps of
-    // them. Returns the new file's path. Throws Failure or FileError.
+    // folder: what a store that can't be saved to keeps of them. Named as make() names its
+    // backups with "-unsaved" before the extension, so no backup of the store replaces it, and
+    // kept as make() keeps them. Returns the new file's path. Throws Failure or FileError.
     static QString makeFromRecords(ModelContext& context);
     static QString makeFromRecords(ModelContext& context, const QString& folder,
                                    const QDateTime& now = QDateTime::currentDateTime());

@@ -243,6 +243,48 @@ private slots:
         QCOMPARE(log.count("quillet.store", QtWarningMsg, "disk is full"), 1);
     }
 
+    // A save the disk refuses midway (the file-size limit) is rolled back whole: once writes
+    // go through again, the next save writes every pending insert, edit and deletion, once.
+    void saveRefusedByTheFileSizeLimitWritesEverythingOnceAllowed() {
+        auto container = std::make_unique<ModelContainer>(path());
+        auto& ctx = container->mainContext();
+        ctx.setAutosaveDelay(0);
+        ctx.setWatching(false);
+        for (const char* title : {"Saved", "Edited", "Removed"})
+            ctx.insert(std::make_shared<TodoTask>(QString::fromLatin1(title)));
+        ctx.save();
+        const TaskList saved = ctx.tasks();
+        {
+            const test::FileSizeLimit limit(test::FileSizeLimit::largestStoreFile(path()));
+            const test::CapturedLog log; // the failure's warning is expected
+            saved[1]->setTitle(QStringLiteral("Edited while refused"));
+            ctx.remove(saved[2]);
+            for (int i = 0; i < 25; ++i)
+                ctx.insert(std::make_shared<TodoTask>(QStringLiteral("Typed %1 ").arg(i) +
+                                                      QString(360, QLatin1Char('x'))));
+            for (int attempt = 0; attempt < 2; ++attempt)
+                QVERIFY_THROWS_EXCEPTION(StoreError, ctx.save());
+        }
+        QVERIFY(ctx.hasChanges());
+        ctx.save();
+        QVERIFY(!ctx.hasChanges());
+
+        QStringList held;
+        std::set<qint64> keys;
+        for (const TaskPtr& task : ctx.tasks()) {
+            held << task->title();
+            keys.insert(task->persistentId());
+        }
+        QCOMPARE(held.size(), 27);
+        QCOMPARE(keys.size(), size_t(27)); // a row of its own each
+        container.reset();
+        ModelContainer reader(path());
+        QStringList stored;
+        for (const TaskPtr& task : reader.mainContext().tasks())
+            stored << task->title();
+        QCOMPARE(stored, held);
+    }
+
     void windowTogglesStartFromTheFilesLatestState() {
         auto window = std::make_unique<ModelContainer>(path());
         auto& ctx = window->mainContext();

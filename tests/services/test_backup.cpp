@@ -679,13 +679,63 @@ private slots:
 
         const QString kept = Backup::makeFromRecords(ctx, folder(), local(2025, 3, 4, 5, 6, 7));
         QCOMPARE(Backup::list(folder()), QStringList{kept});
-        QCOMPARE(QFileInfo(kept).fileName(), QStringLiteral("quillet-2025-03-04T050607.sqlite"));
+        QCOMPARE(QFileInfo(kept).fileName(),
+                 QStringLiteral("quillet-2025-03-04T050607-unsaved.sqlite"));
         QVERIFY(ctx.hasChanges()); // still the store's to save
         // It is a backup like any other: it can be picked for a restore.
         const QString other = dir->filePath(QStringLiteral("other/Fernly.store"));
         { ModelContainer live(other); } // the store the safety backup copies
         Backup::stageRestore(kept, other, dir->filePath(QStringLiteral("other/Backups")));
         QCOMPARE(describeFile(kept), held);
+    }
+
+    // The final save fails at the file-size limit, the records are kept, and the day's backup
+    // of the store follows within the same second as the window goes away: it must not take
+    // the place of the one file that holds the unsaved tasks.
+    void backupOfTheStoreInTheSameSecondLeavesTheKeptRecordsWhole() {
+        auto container = std::make_unique<ModelContainer>(storePath());
+        auto& ctx = container->mainContext();
+        ctx.setAutosaveDelay(0);
+        ctx.setWatching(false);
+        ctx.insert(std::make_shared<TodoTask>(QStringLiteral("Saved")));
+        ctx.save();
+        {
+            const test::FileSizeLimit limit(test::FileSizeLimit::largestStoreFile(storePath()));
+            const test::CapturedLog log; // the failure's warning is expected
+            for (int i = 0; i < 25; ++i)
+                ctx.insert(std::make_shared<TodoTask>(QStringLiteral("Typed %1 ").arg(i) +
+                                                      QString(360, QLatin1Char('x'))));
+            QVERIFY_THROWS_EXCEPTION(StoreError, ctx.save());
+        }
+        const QStringList held = describe(ctx);
+        QCOMPARE(held.size(), 26);
+        const QDateTime now = local(2025, 3, 4, 5, 6, 7);
+        const QString kept = Backup::makeFromRecords(ctx, folder(), now);
+        const QString ofStore = Backup::make(storePath(), folder(), now);
+
+        QCOMPARE(Backup::list(folder()), (QStringList{ofStore, kept}));
+        QCOMPARE(describeFile(kept), held);
+        QCOMPARE(taskCount(ofStore), 1);
+    }
+
+    // A backup the limit refuses as well is a failure, and leaves nothing behind that could be
+    // taken for it.
+    void keptRecordsTheLimitRefusesAreAFailureThatLeavesNoFile() {
+        fillSource(storePath(), true);
+        auto container = std::make_unique<ModelContainer>(storePath());
+        auto& ctx = container->mainContext();
+        ctx.setAutosaveDelay(0);
+        ctx.insert(std::make_shared<TodoTask>(QStringLiteral("Typed, not saved")));
+        QVERIFY(QDir().mkpath(folder()));
+        {
+            const test::FileSizeLimit limit(16 * 1024); // less than an empty store's tables
+            const test::CapturedLog log;
+            QVERIFY_THROWS_EXCEPTION(Backup::Failure,
+                                     Backup::makeFromRecords(ctx, folder(), local(2025, 3, 4)));
+        }
+        QCOMPARE(QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
+        QVERIFY(ctx.hasChanges());
     }
 
     void failureMidwayLeavesStoreAlone() {
