@@ -2,6 +2,7 @@
 // Two (or more) devices as store files on one mirror folder, for the mirror's tests.
 #include "build_settings.h"
 #include "model/planning.h"
+#include "model/todo_task.h"
 #include "platform/cloud_mirror.h"
 #include "platform/mirror_folder.h"
 #include "platform/mirrored_container.h"
@@ -13,6 +14,29 @@
 #include <memory>
 
 namespace quillet::test {
+
+// A task's version as a device writes it, every field stamped alike.
+inline RecordVersion versionOf(const TodoTask& task, qint64 time, const QString& author) {
+    RecordVersion version;
+    version.name = QStringLiteral("t.") + task.id().toString(QUuid::WithoutBraces);
+    version.entity = TodoTask::entity().number;
+    for (size_t i = 0; i < TodoTask::entity().columns.size(); ++i)
+        version.fields.push_back({fieldToJson(task.field(int(i))), {time, author}});
+    return version;
+}
+
+// A change file (or snapshot) of `device` holding these versions, as that device writes it.
+inline QByteArray changeFile(const QString& device, qint64 seq,
+                             const std::vector<RecordVersion>& versions, bool snapshot = false) {
+    std::vector<QByteArray> lines;
+    for (const RecordVersion& version : versions)
+        lines.push_back(encodeVersion(version));
+    return mirror_folder::encodeFile(device, {seq, snapshot}, lines);
+}
+
+inline QString newDevice() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
 
 // Each device reaches the shared mirror folder through a link of its own, so one device can
 // lose the mirror (the link points nowhere) while the other keeps it.

@@ -13,32 +13,9 @@
 #include <unistd.h>
 
 using namespace quillet;
-
-namespace {
-
-// A task's version as a device writes it, every field stamped alike.
-RecordVersion versionOf(const TodoTask& task, qint64 time, const QString& author) {
-    RecordVersion version;
-    version.name = QStringLiteral("t.") + task.id().toString(QUuid::WithoutBraces);
-    version.entity = TodoTask::entity().number;
-    for (size_t i = 0; i < TodoTask::entity().columns.size(); ++i)
-        version.fields.push_back({fieldToJson(task.field(int(i))), {time, author}});
-    return version;
-}
-
-QByteArray changeFile(const QString& device, qint64 seq, const std::vector<RecordVersion>& versions,
-                      bool snapshot = false) {
-    std::vector<QByteArray> lines;
-    for (const RecordVersion& version : versions)
-        lines.push_back(encodeVersion(version));
-    return mirror_folder::encodeFile(device, {seq, snapshot}, lines);
-}
-
-QString newDevice() {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
-
-} // namespace
+using test::changeFile;
+using test::newDevice;
+using test::versionOf;
 
 // The sync folder's files as devices and sync tools leave them: files that are no device's,
 // files half copied or damaged, and the single file of earlier builds.

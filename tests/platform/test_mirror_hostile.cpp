@@ -10,30 +10,11 @@
 #include <unistd.h>
 
 using namespace quillet;
+using test::changeFile;
+using test::newDevice;
+using test::versionOf;
 
 namespace {
-
-QString newDevice() {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
-
-// A task's version as a device writes it, every field stamped alike.
-RecordVersion versionOf(const TodoTask& task, qint64 time, const QString& author) {
-    RecordVersion version;
-    version.name = QStringLiteral("t.") + task.id().toString(QUuid::WithoutBraces);
-    version.entity = TodoTask::entity().number;
-    for (size_t i = 0; i < TodoTask::entity().columns.size(); ++i)
-        version.fields.push_back({fieldToJson(task.field(int(i))), {time, author}});
-    return version;
-}
-
-QByteArray changeFile(const QString& device, qint64 seq, const std::vector<RecordVersion>& versions,
-                      bool snapshot = false) {
-    std::vector<QByteArray> lines;
-    for (const RecordVersion& version : versions)
-        lines.push_back(encodeVersion(version));
-    return mirror_folder::encodeFile(device, {seq, snapshot}, lines);
-}
 
 qint64 now() {
     return QDateTime::currentMSecsSinceEpoch();

@@ -13,15 +13,14 @@
 #include <atomic>
 #include <thread>
 
+using quillet::test::installed;
+using quillet::test::stop;
+
 namespace {
 
 constexpr int defaultRuns = 4;
 constexpr int mapTimeoutMs = 30000; // far beyond a start under load; a lost window never maps
 constexpr int stillShownAfterMs = 400;
-
-bool installed(const char* program) {
-    return !QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty();
-}
 
 QProcessEnvironment displayEnvironment(const QString& display) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -81,16 +80,6 @@ private:
     std::atomic<bool> stop_{false};
     std::vector<std::thread> threads_;
 };
-
-// Ends a process of the test, politely first.
-void stop(QProcess& process) {
-    if (process.state() == QProcess::NotRunning) return;
-    process.terminate();
-    if (!process.waitForFinished(10000)) {
-        process.kill();
-        process.waitForFinished(5000);
-    }
-}
 
 enum class WindowManager { none, running, starting };
 

@@ -19,22 +19,10 @@
 #include <xcb/xcb.h>
 
 using namespace quillet;
+using test::installed;
+using test::stop;
 
 namespace {
-
-bool installed(const char* program) {
-    return !QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty();
-}
-
-// Ends a process of the test, politely first.
-void stop(QProcess& process) {
-    if (process.state() == QProcess::NotRunning) return;
-    process.terminate();
-    if (!process.waitForFinished(10000)) {
-        process.kill();
-        process.waitForFinished(5000);
-    }
-}
 
 // Runs `program` with these arguments and environment; its standard output.
 QString run(const QString& program, const QStringList& args, const QProcessEnvironment& env) {

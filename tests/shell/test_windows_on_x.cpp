@@ -12,22 +12,10 @@
 #include <QStandardPaths>
 
 using namespace quillet;
+using test::installed;
+using test::stop;
 
 namespace {
-
-bool installed(const char* program) {
-    return !QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty();
-}
-
-// Ends a process of the test, politely first.
-void stop(QProcess& process) {
-    if (process.state() == QProcess::NotRunning) return;
-    process.terminate();
-    if (!process.waitForFinished(10000)) {
-        process.kill();
-        process.waitForFinished(5000);
-    }
-}
 
 // An X server of its own, an optional window manager on it, a session bus and the program.
 class Desktop {
