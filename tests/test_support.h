@@ -125,6 +125,15 @@ inline void stop(QProcess& process) {
     }
 }
 
+// The environment of a child program of the test: its user folders under `home`, offscreen.
+inline QProcessEnvironment environmentWith(const QString& home) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return env;
+}
+
 } // namespace quillet::test
 
 // Like QTEST_MAIN, with isolated user folders, a fixed time zone and the en_US locale.

@@ -18,19 +18,12 @@
 #include <csignal>
 
 using namespace quillet;
+using test::environmentWith;
 
 namespace {
 
 constexpr const char* typedTitle = "Typed after the damage";
 constexpr qint64 pageSize = 4096;
-
-QProcessEnvironment environmentWith(const QString& home) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    return env;
-}
 
 QString storeUnder(const QString& home) {
     return home + QStringLiteral("/data/Quillet/Quillet/Fernly.store");

@@ -22,6 +22,7 @@
 #include <sys/stat.h>
 
 using namespace quillet;
+using test::environmentWith;
 
 namespace {
 
@@ -88,14 +89,6 @@ void addLargeTasks(ModelContext& context, int count) {
     for (int i = 0; i < count; ++i)
         context.insert(std::make_shared<TodoTask>(QStringLiteral("Task %1 ").arg(i) +
                                                   QString(900, QLatin1Char('x'))));
-}
-
-QProcessEnvironment environmentWith(const QString& home) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    return env;
 }
 
 } // namespace

@@ -30,19 +30,12 @@
 #include <sys/resource.h>
 
 using namespace quillet;
+using test::environmentWith;
 
 namespace {
 
 QString storePathUnder(const QString& dataHome) {
     return dataHome + QStringLiteral("/Quillet/Quillet/Fernly.store");
-}
-
-QProcessEnvironment environmentWith(const QString& home) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    return env;
 }
 
 // A window that refuses every request to close.
